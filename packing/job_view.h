@@ -1,0 +1,12 @@
+#pragma once
+
+// What a packing job shows: the three buttons and the progress bar.
+class JobView {
+public:
+    virtual ~JobView() = default;
+    // Buttons 1002, 1003 and 1004, in that order.
+    virtual void setButtonsEnabled(bool enabled) = 0;
+    virtual void setProgress(int position) = 0;
+    // A failed job marks the bar; the next job clears the mark.
+    virtual void setProgressFailed(bool failed) = 0;
+};

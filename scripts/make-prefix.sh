@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes the 32-bit Wine prefix the program and its tests run in.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+stamp=$WINEPREFIX/.plovex-prefix
+[ -f "$stamp" ] && exit 0
+
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+# A crash must fail a test, not wait for a click on a dialog.
+reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+# Without a window manager, managed windows make Wine wait ~2 s at each close.
+reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+# Chinese text is drawn with SimSun, which Wine lacks; use the pinned CJK font.
+for face in SimSun NSimSun; do
+  reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'WenQuanYi Micro Hei'
+done
+wineserver -w
+touch "$stamp"

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+// The process and message-queue operations the packing job needs.
+class ProcessOperations {
+public:
+    using ProcessHandle = void*;
+
+    virtual ~ProcessOperations() = default;
+    // Runs `file` through the shell's "open" verb, hidden, with `folder` as
+    // its current folder. Returns the started process, or nullptr.
+    virtual ProcessHandle startHidden(const std::string& file, const std::string& folder) = 0;
+    // Blocks until input arrives for this thread, `process` ends (when not
+    // nullptr) or `milliseconds` pass. True when `process` has ended.
+    virtual bool waitForInputOrExit(ProcessHandle process, unsigned milliseconds) = 0;
+    virtual void closeProcess(ProcessHandle process) = 0;
+    // Dispatches what is queued; leaves a quit message queued.
+    virtual void processPendingEvents() = 0;
+    // Ends at most one process with this executable name or window title.
+    virtual bool killProcess(const std::string& name) = 0;
+    // The text as the command interpreter reads a batch file (the OEM code
+    // page). False when some character has no equivalent there.
+    virtual bool toBatchText(const std::string& ansi, std::string& batch) = 0;
+    // Keeps the jobs of several running instances apart. acquire() waits,
+    // dispatching events, until no other instance holds the lock; the
+    // owning thread may acquire it again (a nested job).
+    virtual void acquireJobLock() = 0;
+    virtual void releaseJobLock() = 0;
+};
