@@ -1,0 +1,49 @@
+#include "member_name.h"
+
+namespace {
+
+constexpr char kSeparator = '\\';
+
+bool isLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// True when the last character is a backslash of its own, not the trail
+// byte of a double-byte character.
+bool endsWithSeparator(const std::string& text) {
+    bool last = false;
+    for (std::size_t i = 0; i < text.size();) {
+        last = text[i] == kSeparator;
+        i += isLeadByte(text[i]) ? 2 : 1;
+    }
+    return last;
+}
+
+}  // namespace
+
+std::string memberNameOf(const std::string& path) {
+    std::string text = path;
+    if (endsWithSeparator(text)) text.pop_back();
+
+    std::size_t parts = 0;
+    std::size_t partStart = 0;
+    std::size_t lastStart = 0;
+    std::size_t lastEnd = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == kSeparator) {
+            ++parts;
+            lastStart = partStart;
+            lastEnd = i;
+            partStart = i + 1;
+            ++i;
+        } else {
+            i += isLeadByte(text[i]) ? 2 : 1;
+        }
+    }
+    // A text that ends in a backslash yields no empty last part.
+    if (partStart < text.size()) {
+        ++parts;
+        lastStart = partStart;
+        lastEnd = text.size();
+    }
+    if (parts < 2) return std::string();
+    return text.substr(lastStart, lastEnd - lastStart);
+}

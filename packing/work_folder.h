@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "../services/file_operations.h"
+
+// The folder a job stages everything in, under the user's temporary folder.
+// Every path is formed afresh at each use: nothing is cached.
+class WorkFolder {
+public:
+    static constexpr const char* kToolProcessName = "quib_tar.exe";
+    static constexpr const char* kScriptName = "tar.bat";
+    static constexpr const char* kMarkerName = "quib";
+    static constexpr const char* kNamesFileName = "names";
+    // Dropped files are staged apart from the tool, the script and the
+    // marker, so no dropped name can replace or shadow them.
+    static constexpr const char* kStagingFolderName = "files";
+
+    explicit WorkFolder(FileOperations& fs) : fs_(fs) {}
+
+    std::string path() const { return fs_.tempFolderPath() + "tar_tools\\"; }
+    std::string file(const std::string& name) const { return path() + name; }
+    std::string stagingPath() const { return path() + kStagingFolderName + "\\"; }
+    std::string staged(const std::string& memberName) const { return stagingPath() + memberName; }
+
+private:
+    FileOperations& fs_;
+};

@@ -1,0 +1,200 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../packing/job_view.h"
+#include "../../packing/save_dialog.h"
+#include "../../services/file_operations.h"
+#include "../../services/process_operations.h"
+
+// An in-memory file system, a scripted tool run, the job's view and the save
+// dialog, all writing to one log so tests can check the order of steps.
+class FakePlatform : public FileOperations, public ProcessOperations, public JobView, public SaveDialog {
+public:
+    struct File {
+        std::string bytes;
+        bool readOnly = false;
+    };
+    enum class Tool { Packs, EndsWithoutMarker, WritesMarkerOnly, NeverStarts };
+
+    static constexpr const char* kTemp = "C:\\temp\\";
+
+    FakePlatform() { folders = {"C:\\", "C:\\temp\\", "D:\\", "D:\\out\\"}; }
+
+    // FileOperations
+    std::string tempFolderPath() override { return kTemp; }
+    bool createDirectory(const std::string& path) override {
+        log.push_back("mkdir " + path);
+        if (exists(path) || !folders.count(parentOf(path))) return false;
+        folders.insert(withSlash(path));
+        return true;
+    }
+    bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override {
+        log.push_back("write " + path);
+        if (!folders.count(parentOf(path)) || folders.count(withSlash(path))) return false;
+        files[path] = File{std::string(static_cast<const char*>(bytes), size), false};
+        return true;
+    }
+    bool copyFile(const std::string& source, const std::string& target) override {
+        log.push_back("copy " + source + " > " + target);
+        auto found = files.find(source);
+        if (found == files.end() || !folders.count(parentOf(target))) return false;
+        if (files.count(target) && files[target].readOnly) return false;
+        files[target] = found->second;
+        return true;
+    }
+    bool moveFile(const std::string& source, const std::string& target) override {
+        log.push_back("move " + source + " > " + target);
+        if (!files.count(source) || exists(target) || !folders.count(parentOf(target))) return false;
+        files[target] = files[source];
+        files.erase(source);
+        return true;
+    }
+    bool replaceFile(const std::string& source, const std::string& target) override {
+        log.push_back("replace " + source + " > " + target);
+        if (!files.count(source) || folders.count(withSlash(target))) return false;
+        if (files.count(target) && files[target].readOnly) return false;
+        files[target] = files[source];
+        files.erase(source);
+        return true;
+    }
+    bool deleteFile(const std::string& path) override {
+        auto found = files.find(path);
+        if (found == files.end() || found->second.readOnly || undeletable.count(path)) return false;
+        log.push_back("delete " + path);
+        files.erase(found);
+        return true;
+    }
+    bool fileExists(const std::string& path) override { return exists(path); }
+    bool deleteDirectoryTree(const std::string& path) override {
+        log.push_back("deltree " + path);
+        std::string folder = withSlash(path);
+        if (!folders.count(folder)) return false;
+        for (auto it = files.lower_bound(folder); it != files.end() && startsWith(it->first, folder);) {
+            if (it->second.readOnly || undeletable.count(it->first)) return false;
+            it = files.erase(it);
+        }
+        for (auto it = folders.lower_bound(folder); it != folders.end() && startsWith(*it, folder);)
+            it = folders.erase(it);
+        return true;
+    }
+    bool clearReadOnly(const std::string& path) override {
+        auto found = files.find(path);
+        if (found == files.end()) return false;
+        found->second.readOnly = false;
+        return true;
+    }
+
+    // ProcessOperations
+    ProcessHandle startHidden(const std::string& file, const std::string& folder) override {
+        log.push_back("start " + folder + file);
+        if (tool == Tool::NeverStarts) return nullptr;
+        started = true;
+        toolEnded = false;
+        waits = 0;
+        if (runsAtStart) runTool();
+        return &started;
+    }
+    bool waitForInputOrExit(ProcessHandle process, unsigned) override {
+        if (process == nullptr) return false;
+        ++waits;
+        if (waits == toolRunsAtWait) runTool();
+        return toolEnded;
+    }
+    void closeProcess(ProcessHandle process) override {
+        if (process == &started) log.push_back("close");
+    }
+    void processPendingEvents() override {
+        log.push_back("events");
+        if (onEvents) onEvents();
+    }
+    bool killProcess(const std::string& name) override {
+        log.push_back("kill " + name);
+        return false;
+    }
+    bool toBatchText(const std::string& text, std::string& batch) override {
+        batch = text;
+        return true;
+    }
+    void acquireJobLock() override { log.push_back("lock"); }
+    void releaseJobLock() override { log.push_back("unlock"); }
+
+    // JobView
+    void setButtonsEnabled(bool enabled) override { log.push_back(enabled ? "buttons on" : "buttons off"); }
+    void setProgress(int position) override {
+        log.push_back("progress " + std::to_string(position));
+        progress.push_back(position);
+    }
+    void setProgressFailed(bool failed) override { log.push_back(failed ? "failed" : "not failed"); }
+
+    // SaveDialog
+    void setUpDialog(const std::string& title, const std::string& filter, int filterIndex,
+                     const std::string& initialFolder, const std::string& defaultExtension,
+                     unsigned long flags) override {
+        log.push_back("setup");
+        dialogFilter = filter;
+        dialogFlags = flags;
+        EXPECT_TRUE(title.empty() && initialFolder.empty() && defaultExtension.empty() && filterIndex == 0);
+    }
+    bool showSaveDialog(void*) override {
+        log.push_back("dialog");
+        if (onDialog) onDialog();
+        return !answer.empty();
+    }
+    std::string chosenPath() const override { return answer; }
+
+    // The tool: packs the staged files named by the script into the archive.
+    void runTool() {
+        toolEnded = true;
+        if (tool == Tool::EndsWithoutMarker) return;
+        std::string work = std::string(kTemp) + "tar_tools\\";
+        if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
+        files[work + "quib"] = File{"complete\r\n", false};
+    }
+    int countStaged() const {
+        std::string staging = std::string(kTemp) + "tar_tools\\files\\";
+        int n = 0;
+        for (const auto& f : files) n += startsWith(f.first, staging);
+        return n;
+    }
+
+    bool exists(const std::string& path) const { return files.count(path) || folders.count(withSlash(path)); }
+    static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+    static std::string withSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
+    static std::string parentOf(const std::string& path) {
+        std::string p = path;
+        if (!p.empty() && p.back() == '\\') p.pop_back();
+        return p.substr(0, p.rfind('\\') + 1);
+    }
+    std::size_t countOf(const std::string& entry) const {
+        std::size_t n = 0;
+        for (const auto& line : log) n += line == entry;
+        return n;
+    }
+    std::ptrdiff_t indexOf(const std::string& entry) const {
+        for (std::size_t i = 0; i < log.size(); ++i)
+            if (log[i] == entry) return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+
+    std::map<std::string, File> files;
+    std::set<std::string> folders;
+    std::set<std::string> undeletable;
+    std::vector<std::string> log;
+    std::vector<int> progress;
+    std::function<void()> onEvents;
+    std::function<void()> onDialog;
+    std::string answer;
+    std::string archiveName;
+    std::string dialogFilter;
+    unsigned long dialogFlags = 0;
+    Tool tool = Tool::Packs;
+    int waits = 0;
+    int toolRunsAtWait = 3;
+    bool started = false;
+    bool runsAtStart = false;
+    bool toolEnded = false;
+};
