@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Builds quib_tar.exe, the tar tool that every packing job runs: bsdtar from
+# Debian's libarchive source package, as one static Windows console program.
+#
+#   scripts/build-tool.sh [i686|x86_64] [--force]
+#   scripts/build-tool.sh [i686|x86_64] --verify-reproducible
+#
+# i686 is the build that ships; x86_64 is the one the tests run, because these
+# machines cannot execute 32-bit code. The result goes to
+# $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe and is built once per machine: a stamp
+# beside it names the source version, the toolchain and this recipe, and while
+# they match the script only prints the path. The path is always the last line
+# of stdout; progress goes to stderr, build logs stay in the cache.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/env.sh"
+
+arch=i686
+mode=build
+for arg in "$@"; do
+  case $arg in
+    i686|x86_64) arch=$arg ;;
+    --force) mode=force ;;
+    --verify-reproducible) mode=verify ;;
+    *) echo "usage: $0 [i686|x86_64] [--force | --verify-reproducible]" >&2; exit 2 ;;
+  esac
+done
+
+triplet=$arch-w64-mingw32
+cache=$PLOVEX_TOOL_CACHE
+out_dir=$cache/$arch
+exe=$out_dir/quib_tar.exe
+stamp=$exe.stamp
+
+say() { echo "build-tool: $*" >&2; }
+die() { say "$*"; exit 1; }
+
+for tool in "$triplet-gcc-posix" "$triplet-objdump" "$triplet-strings" cmake ninja dpkg-source; do
+  command -v "$tool" >/dev/null || die "$tool is missing; run scripts/setup.sh first"
+done
+mkdir -p "$out_dir" "$cache/source" || die "cannot create $cache"
+
+# The newest libarchive that apt knows, unless pinned; apt-get source fetches
+# the same one, and the stamp names it.
+newest_source_version() {
+  local best='' v
+  for v in $(apt-cache showsrc libarchive 2>/dev/null | sed -n 's/^Version: //p'); do
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done
+  echo "$best"
+}
+version=${PLOVEX_LIBARCHIVE_VERSION:-$(newest_source_version)}
+[ -n "$version" ] || die "apt has no libarchive source; it needs 'Types: deb deb-src' and apt-get update"
+
+toolchain_versions() {
+  dpkg-query -W -f='${Package} ${Version}\n' \
+    "gcc-mingw-w64-${arch/_/-}-posix" "binutils-mingw-w64-${arch/_/-}" \
+    "mingw-w64-${arch/_/-}-dev" cmake ninja-build 2>/dev/null
+}
+expected_stamp() {
+  echo "libarchive $version"
+  echo "arch $arch"
+  toolchain_versions
+  echo "recipe $(sha256sum < "$0" | cut -d' ' -f1)"
+}
+
+if [ "$mode" = build ] && [ -f "$exe" ] && [ -f "$stamp" ] &&
+   [ "$(cat "$stamp")" = "$(expected_stamp)" ]; then
+  echo "$exe"
+  exit 0
+fi
+
+# One build per cache at a time: helpers and test runs may start this together.
+exec 9>"$cache/.lock-$arch"
+flock 9
+
+dsc=$cache/source/libarchive_${version#*:}.dsc
+fetch_source() {
+  [ -f "$dsc" ] && return 0
+  say "fetching libarchive $version source"
+  (cd "$cache/source" && apt-get source -qq -d "libarchive=$version") \
+    >"$cache/source/fetch.log" 2>&1 || {
+    cat "$cache/source/fetch.log" >&2
+    die "apt-get source libarchive=$version failed"
+  }
+  [ -f "$dsc" ] || die "apt-get source gave no $dsc"
+}
+
+write_toolchain_file() {
+  cat >"$1" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $arch)
+set(CMAKE_C_COMPILER $triplet-gcc-posix)
+set(CMAKE_RC_COMPILER $triplet-windres)
+set(CMAKE_AR $(command -v "$triplet-ar"))
+set(CMAKE_RANLIB $(command -v "$triplet-ranlib"))
+# Only the mingw-w64 sysroot: the build host's own libraries must never be found.
+set(CMAKE_FIND_ROOT_PATH /usr/$triplet)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+}
+
+# Builds bsdtar in the fresh folder $1 and copies it to $2.
+build_into() {
+  local work=$1 dest=$2 log=$1/build.log
+  local src=$work/src obj=$work/obj
+  (
+    # Locale and clock must not reach the binary.
+    export LC_ALL=C TZ=UTC
+    dpkg-source -x "$dsc" "$src"
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp)
+    export SOURCE_DATE_EPOCH
+    write_toolchain_file "$work/toolchain.cmake"
+
+    # Everything optional off, bsdtar alone on: no compression or crypto
+    # library, no iconv (Windows converts names itself through the code page),
+    # no cpio/cat/tests. Taken from the source so a newer release's new
+    # switches are off too. mingw-w64 has no POSIX regex and PCRE is one of
+    # the libraries left out, so bsdtar comes without -s.
+    local options=() name
+    for name in $(sed -n 's/^ *OPTION( *\(ENABLE_[A-Za-z0-9_]*\).*/\1/p' "$src/CMakeLists.txt" | sort -u); do
+      options+=("-D$name=OFF")
+    done
+    options+=(-DENABLE_TAR=ON -DENABLE_TAR_SHARED=OFF -DPOSIX_REGEX_LIB=NONE)
+
+    # The work folder differs between builds; map it away so no path leaks.
+    local cflags="-ffile-prefix-map=$work=/plovex-tool"
+    cmake -S "$src" -B "$obj" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+      -DCMAKE_BUILD_TYPE=MinSizeRel \
+      -DCMAKE_C_FLAGS="$cflags" \
+      -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp" \
+      "${options[@]}"
+    cmake --build "$obj" --target bsdtar -j2
+  ) >"$log" 2>&1 || { tail -n 40 "$log" >&2; die "build failed; log: $log"; }
+  cp "$obj/bin/bsdtar.exe" "$dest"
+}
+
+# Refuses a binary that would need anything beyond Windows' own DLLs, or that
+# carries the build's path or a compile date.
+check_binary() {
+  local bin=$1 work=$2 dll bad=0
+  for dll in $("$triplet-objdump" -p "$bin" | sed -n 's/^\s*DLL Name: //p'); do
+    case ${dll,,} in
+      kernel32.dll|msvcrt.dll|advapi32.dll|user32.dll|bcrypt.dll) ;;
+      *) say "$bin imports $dll, which Windows does not provide"; bad=1 ;;
+    esac
+  done
+  if "$triplet-strings" -a "$bin" | grep -qF "$work"; then
+    say "$bin contains the build path $work"; bad=1
+  fi
+  if "$triplet-strings" -a "$bin" |
+     grep -qE '(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9][0-9] (19|20)[0-9][0-9]'; then
+    say "$bin contains a date string"; bad=1
+  fi
+  return $bad
+}
+
+fetch_source
+
+if [ "$mode" = verify ]; then
+  a=$(mktemp -d "$cache/repro-a.XXXXXX")
+  b=$(mktemp -d "$cache/repro-b.XXXXXX")
+  trap 'rm -rf "$a" "$b"' EXIT
+  say "reproducibility: building $arch twice, in $a and $b"
+  build_into "$a" "$a/quib_tar.exe"
+  build_into "$b" "$b/quib_tar.exe"
+  check_binary "$a/quib_tar.exe" "$a" || die "binary check failed"
+  if cmp "$a/quib_tar.exe" "$b/quib_tar.exe"; then
+    say "reproducible: both builds are $(sha256sum < "$a/quib_tar.exe" | cut -d' ' -f1)"
+  else
+    die "NOT reproducible: the two builds differ"
+  fi
+  if [ -f "$exe" ]; then
+    cmp "$a/quib_tar.exe" "$exe" && say "identical to the cached $exe" ||
+      say "differs from the cached $exe (built from another recipe or toolchain?)"
+  fi
+  echo "$a/quib_tar.exe (removed on exit)"
+  exit 0
+fi
+
+work=$cache/build-$arch
+rm -rf "$work" && mkdir -p "$work"
+say "building quib_tar.exe ($arch) from libarchive $version"
+build_into "$work" "$work/quib_tar.exe"
+check_binary "$work/quib_tar.exe" "$work" || die "binary check failed"
+# Replace the result and its stamp only once both are complete.
+mv -f "$work/quib_tar.exe" "$exe.new" && mv -f "$exe.new" "$exe"
+expected_stamp >"$stamp"
+rm -rf "$work"
+echo "$exe"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets up if needed, builds, and starts Plovex under Wine on $DISPLAY. With
+# no display it starts the program in Xvfb, saves a screenshot of the window
+# and prints where.
+#
+# The program started is the 64-bit build of the sources (build/win64): these
+# machines cannot run 32-bit x86 code. build/win32/plovex.exe is the one to
+# ship to Windows users.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/setup.sh"
+source "$here/env.sh"
+cd "$PLOVEX_ROOT"
+bash scripts/build.sh >/dev/null
+exe=build/win64/plovex.exe
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec wine "$exe"
+fi
+
+display=$(bash scripts/start-xvfb.sh)
+export DISPLAY=$display
+wine "$exe" >/dev/null 2>&1 &
+program=$!
+shot=$PLOVEX_BUILD/plovex-window.png
+for _ in $(seq 100); do
+  id=$(xdotool search --name '^Plovex V1.0$' 2>/dev/null | head -n 1 || true)
+  [ -n "$id" ] && break
+  sleep 0.2
+done
+if [ -z "${id:-}" ]; then
+  echo "the window did not appear" >&2
+  kill "$program" 2>/dev/null; wineserver -k; bash scripts/stop-xvfb.sh "$display"
+  exit 1
+fi
+sleep 1
+import -window "$id" "$shot"
+echo "screenshot of the window: $shot"
+wineserver -k
+bash scripts/stop-xvfb.sh "$display"
