@@ -1,0 +1,11 @@
+#include "control_job_view.h"
+
+void ControlJobView::setButtonsEnabled(bool enabled) {
+    deleteSelected_.setEnabled(enabled);
+    deleteAll_.setEnabled(enabled);
+    startPacking_.setEnabled(enabled);
+}
+
+void ControlJobView::setProgress(int position) { progress_.setPosition(position); }
+
+void ControlJobView::setProgressFailed(bool failed) { progress_.setFailedMark(failed); }

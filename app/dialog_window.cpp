@@ -1,0 +1,65 @@
+#include "dialog_window.h"
+
+DialogWindow* DialogWindow::creating_ = nullptr;
+
+DialogWindow::~DialogWindow() {
+    letGo();
+    if (backgroundBrush_) DeleteObject(backgroundBrush_);
+}
+
+INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandler onCreated) {
+    created_ = std::move(onCreated);
+    if (backgroundBrush_) DeleteObject(backgroundBrush_);
+    backgroundBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+
+    creating_ = this;
+    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), nullptr, dialogProcedure, 0);
+    creating_ = nullptr;
+    return result;
+}
+
+HBRUSH DialogWindow::onColourRequest(HDC) { return backgroundBrush_; }
+
+INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG: return onInitDialog(window);
+        case WM_COMMAND: return onCommand(wParam, lParam);
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSTATIC: return onControlColour(wParam, lParam);
+        case WM_CLOSE: return onClose(window);
+    }
+    return FALSE;
+}
+
+INT_PTR DialogWindow::onInitDialog(HWND window) {
+    DialogWindow* self = creating_;
+    creating_ = nullptr;
+    if (self) {
+        self->takeOver(window);
+        if (self->created_) self->created_(window);
+    }
+    // No default focus: the dialog manager picks none.
+    return FALSE;
+}
+
+INT_PTR DialogWindow::onCommand(WPARAM wParam, LPARAM lParam) {
+    // IDOK and IDCANCEL from Enter and Escape come from no registered
+    // control, so they do nothing: only the close request ends the run.
+    if (DispatchTarget* control = dispatchTargetOf(reinterpret_cast<HWND>(lParam)))
+        control->onNotification(HIWORD(wParam));
+    return FALSE;
+}
+
+INT_PTR DialogWindow::onControlColour(WPARAM wParam, LPARAM lParam) {
+    DispatchTarget* target = dispatchTargetOf(reinterpret_cast<HWND>(lParam));
+    HBRUSH brush = target ? target->onColourRequest(reinterpret_cast<HDC>(wParam)) : nullptr;
+    // A brush goes back as the result itself; FALSE leaves the colours to
+    // the dialog manager.
+    return reinterpret_cast<INT_PTR>(brush);
+}
+
+INT_PTR DialogWindow::onClose(HWND window) {
+    EndDialog(window, kRunResult);
+    return TRUE;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <windows.h>
+
+#include "control_event.h"
+#include "dispatch.h"
+
+// The main window itself: a modal dialog from a template. It routes its
+// children's notifications and colour requests to their objects.
+class DialogWindow : public DispatchTarget {
+public:
+    // The run's result; nothing changes it.
+    static constexpr INT_PTR kRunResult = 0;
+
+    DialogWindow() = default;
+    ~DialogWindow() override;
+
+    // Stores `onCreated`, makes the background brush and runs the window of
+    // `templateId` modally with no owner. `onCreated` runs inside the
+    // window's creation, before it is first shown. Returns the run's result
+    // once the window is closed, or -1 when it could not be created.
+    INT_PTR runModal(HINSTANCE instance, int templateId, CreatedHandler onCreated);
+
+    HBRUSH backgroundBrush() const { return backgroundBrush_; }
+    HBRUSH onColourRequest(HDC dc) override;
+
+private:
+    static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR onInitDialog(HWND window);
+    static INT_PTR onCommand(WPARAM wParam, LPARAM lParam);
+    static INT_PTR onControlColour(WPARAM wParam, LPARAM lParam);
+    static INT_PTR onClose(HWND window);
+
+    // The object whose window is being created: the template's creation
+    // message carries no pointer.
+    static DialogWindow* creating_;
+
+    CreatedHandler created_;
+    HBRUSH backgroundBrush_ = nullptr;
+};

@@ -1,0 +1,43 @@
+#pragma once
+#include <windows.h>
+
+// An object that owns one window of the dialog: the window's messages reach
+// it through the one dispatch procedure, which it puts in place of the
+// window's own procedure, and every message goes on to that procedure.
+class DispatchTarget {
+public:
+    DispatchTarget() = default;
+    DispatchTarget(const DispatchTarget&) = delete;
+    DispatchTarget& operator=(const DispatchTarget&) = delete;
+    // An object that still holds a window lets go of it first.
+    virtual ~DispatchTarget();
+
+    HWND handle() const { return handle_; }
+    WNDPROC previousProcedure() const { return previousProcedure_; }
+
+    // Registers the object under `window` and takes over its procedure,
+    // unless the dispatch procedure is in place already.
+    void takeOver(HWND window);
+    // Puts the previous procedure back, drops the registration and clears
+    // the handle. Runs by itself when the window is destroyed.
+    void letGo();
+
+    // A message for the object's own window, before the previous procedure
+    // gets it.
+    virtual void onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A notification code that the window sent its parent (WM_COMMAND).
+    virtual void onNotification(WORD code);
+    // The window is about to paint and asks for its colours: the brush to
+    // paint the background with, or nullptr for the platform's defaults.
+    virtual HBRUSH onColourRequest(HDC dc);
+
+private:
+    HWND handle_ = nullptr;
+    WNDPROC previousProcedure_ = nullptr;
+};
+
+// The object registered under `window`, or nullptr.
+DispatchTarget* dispatchTargetOf(HWND window);
+
+// The one window procedure of every taken-over window.
+LRESULT CALLBACK dispatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,77 @@
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "../filelist/file_list.h"
+#include "../packing/save_dialog.h"
+#include "../packing/tool_payload.h"
+#include "../packing/win32/destination_dialog.h"
+#include "../services/file_operations.h"
+#include "../services/process_operations.h"
+#include "../services/win32/win32_file_operations.h"
+#include "../services/win32/win32_process_operations.h"
+#include "control_job_view.h"
+#include "dialog_window.h"
+#include "list_box.h"
+#include "progress_bar.h"
+#include "push_button.h"
+#include "shop_link.h"
+
+// What the window's handlers act on beyond its own controls. Anything left
+// empty is the real thing: the window's DestinationDialog, the Win32 file
+// and process operations, the embedded tool and OpenURL.
+struct MainWindowServices {
+    SaveDialog* saveDialog = nullptr;
+    FileOperations* files = nullptr;
+    ProcessOperations* processes = nullptr;
+    const ToolPayload* payload = nullptr;
+    ShopLink::AddressOpener openAddress;
+};
+
+// The program's state for the life of the process: the window, its six
+// controls, the file list and the destination dialog.
+class MainWindow {
+public:
+    MainWindow();
+    explicit MainWindow(MainWindowServices services);
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow();
+
+    // The handle of the program's own module, where the template and the
+    // icon are.
+    void takeModuleInstance();
+    // Creates the window from template 1000 and runs it until it is closed.
+    INT_PTR runMainWindow();
+    // Releases the members in the order they were created. Runs once.
+    void shutDown();
+
+    HWND windowHandle() const;
+    const FileList& fileList() const { return *fileList_; }
+
+private:
+    void onMainWindowCreated(HWND window);
+    void bindControls(HWND window);
+    void wireEvents();
+    void centreWindow();
+    void startPacking();
+
+    HINSTANCE instance_ = nullptr;
+
+    std::unique_ptr<DialogWindow> window_;
+    std::unique_ptr<PushButton> deleteSelectedButton_;
+    std::unique_ptr<PushButton> deleteAllButton_;
+    std::unique_ptr<PushButton> startPackingButton_;
+    std::unique_ptr<ListBox> fileListBox_;
+    std::unique_ptr<ProgressBar> progressBar_;
+    std::unique_ptr<ShopLink> shopLink_;
+    std::unique_ptr<FileList> fileList_;
+    std::unique_ptr<DestinationDialog> destinationDialog_;
+
+    // How a packing job reaches the controls and the system.
+    std::unique_ptr<ControlJobView> jobView_;
+    std::unique_ptr<Win32FileOperations> fileOperations_;
+    std::unique_ptr<Win32ProcessOperations> processOperations_;
+    MainWindowServices services_;
+};

@@ -1,0 +1,18 @@
+#include "progress_bar.h"
+
+#include <commctrl.h>
+
+ProgressBar::ProgressBar() : Control(ControlKind::ProgressBar) {
+    INITCOMMONCONTROLSEX classes = {};
+    classes.dwSize = sizeof classes;
+    classes.dwICC = ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&classes);
+}
+
+void ProgressBar::setPosition(int position) {
+    if (handle()) SendMessageA(handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void ProgressBar::setFailedMark(bool failed) {
+    if (handle()) SendMessageA(handle(), PBM_SETBARCOLOR, 0, failed ? kFailedColour : CLR_DEFAULT);
+}

@@ -1,0 +1,5 @@
+#include "push_button.h"
+
+void PushButton::setEnabled(bool enabled) {
+    if (handle()) EnableWindow(handle(), enabled ? TRUE : FALSE);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "control.h"
+
+// The shop's web address, a setting of the build: shown in the label and
+// opened on a click.
+extern const char shopAddress[];
+
+// Text colour at rest: pure blue (COLORREF is 0x00BBGGRR).
+constexpr COLORREF ShopLinkColour = 0x00FF0000;
+// Text colour under the mouse: #0088FF.
+constexpr COLORREF ShopLinkHoverColour = 0x00FF8800;
+
+// The label along the bottom of the window that links to the shop.
+class ShopLink : public Control {
+public:
+    using AddressOpener = std::function<void(const std::string& address)>;
+
+    explicit ShopLink(AddressOpener openAddress)
+        : Control(ControlKind::Label), openAddress_(std::move(openAddress)) {}
+
+    // Lets the label take mouse input, colours it and shows the address.
+    void initShopLink();
+    void onShopLinkEnter();
+    void onShopLinkLeave();
+    void onShopLinkClick();
+
+    // The label's text: "官方淘宝：" followed by the address.
+    static std::string labelText();
+
+private:
+    AddressOpener openAddress_;
+};

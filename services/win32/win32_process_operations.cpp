@@ -1,0 +1,57 @@
+#include "win32_process_operations.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "batch_text.h"
+#include "pending_events.h"
+#include "process_kill.h"
+
+ProcessOperations::ProcessHandle Win32ProcessOperations::startHidden(const std::string& file,
+                                                                     const std::string& folder) {
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    // The process handle is what the caller waits on; a failure must not
+    // show the shell's error box.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = "open";
+    info.lpFile = file.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExA(&info)) return nullptr;
+    return info.hProcess;
+}
+
+bool Win32ProcessOperations::waitForInputOrExit(ProcessHandle process, unsigned milliseconds) {
+    HANDLE handle = process;
+    const DWORD handleCount = handle ? 1 : 0;
+    if (quitIsPending()) {
+        // processPendingEvents leaves a quit queued, and it would wake every
+        // wait on input at once: wait for the process or the time alone.
+        if (handle) WaitForSingleObject(handle, milliseconds);
+        else Sleep(milliseconds);
+    } else {
+        // MWMO_INPUTAVAILABLE: input already seen but still queued wakes us too.
+        MsgWaitForMultipleObjectsEx(handleCount, handle ? &handle : nullptr, milliseconds,
+                                    QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+}
+
+void Win32ProcessOperations::closeProcess(ProcessHandle process) {
+    if (process) CloseHandle(process);
+}
+
+void Win32ProcessOperations::processPendingEvents() { ::processPendingEvents(); }
+
+bool Win32ProcessOperations::killProcess(const std::string& name) {
+    return KillProcess(name) == 1;
+}
+
+bool Win32ProcessOperations::toBatchText(const std::string& ansi, std::string& batch) {
+    return ::toBatchText(ansi, batch);
+}
+
+void Win32ProcessOperations::acquireJobLock() { jobLock_.acquire(); }
+
+void Win32ProcessOperations::releaseJobLock() { jobLock_.release(); }

@@ -1,0 +1,300 @@
+// MainWindow as the program runs it: start-up, the eight bindings and the
+// close request, on the real window, with the save dialog and the system
+// operations of a packing job replaced so that no job leaves the test.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../app/main_window.h"
+#include "../../../app/window_geometry.h"
+#include "../../../resources/resource_ids.h"
+#include "window_test_support.h"
+
+namespace {
+
+// Answers like a user who cancels, or who picks `answer`.
+class ScriptedSaveDialog : public SaveDialog {
+public:
+    void setUpDialog(const std::string&, const std::string&, int, const std::string&, const std::string&,
+                     unsigned long) override {}
+    bool showSaveDialog(void* owner) override {
+        ++shows;
+        owners.push_back(owner);
+        chosen_ = answer;
+        return !answer.empty();
+    }
+    std::string chosenPath() const override { return chosen_; }
+
+    std::string answer;
+    int shows = 0;
+    std::vector<void*> owners;
+
+private:
+    std::string chosen_;
+};
+
+// A file system in which every step succeeds and nothing ever appears, and
+// which notes whether the window's buttons were disabled while the job
+// worked on it.
+class WatchedFiles : public FileOperations {
+public:
+    std::string tempFolderPath() override { return "C:\\temp\\"; }
+    bool createDirectory(const std::string&) override { return look(); }
+    bool writeFileBytes(const std::string&, const void*, std::size_t) override { return look(); }
+    bool copyFile(const std::string&, const std::string&) override { return look(); }
+    bool moveFile(const std::string&, const std::string&) override { return look(); }
+    bool replaceFile(const std::string&, const std::string&) override { return look(); }
+    bool deleteFile(const std::string&) override { return look(); }
+    bool fileExists(const std::string&) override { return false; }
+    bool deleteDirectoryTree(const std::string&) override { return look(); }
+    bool clearReadOnly(const std::string&) override { return look(); }
+
+    HWND dialog = nullptr;
+    int calls = 0;
+    int callsWithButtonsEnabled = 0;
+
+private:
+    bool look() {
+        ++calls;
+        for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
+            if (IsWindowEnabled(GetDlgItem(dialog, id))) {
+                ++callsWithButtonsEnabled;
+                break;
+            }
+        return true;
+    }
+};
+
+// Processes that never start: the job gives up after staging.
+class NoProcesses : public ProcessOperations {
+public:
+    ProcessHandle startHidden(const std::string&, const std::string&) override {
+        ++starts;
+        return nullptr;
+    }
+    bool waitForInputOrExit(ProcessHandle, unsigned) override { return true; }
+    void closeProcess(ProcessHandle) override {}
+    void processPendingEvents() override {}
+    bool killProcess(const std::string&) override { return false; }
+    bool toBatchText(const std::string& ansi, std::string& batch) override {
+        batch = ansi;
+        return true;
+    }
+    void acquireJobLock() override {}
+    void releaseJobLock() override {}
+
+    int starts = 0;
+};
+
+const PayloadFile kPayloadFiles[] = {{"quib_tar.exe", reinterpret_cast<const unsigned char*>("MZ"), 2}};
+const ToolPayload kTestPayload = {kPayloadFiles, 1};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : mainWindow(services()) { mainWindow.takeModuleInstance(); }
+
+    MainWindowServices services() {
+        MainWindowServices replaced;
+        replaced.saveDialog = &saveDialog;
+        replaced.files = &files;
+        replaced.processes = &processes;
+        replaced.payload = &kTestPayload;
+        replaced.openAddress = [this](const std::string& address) { opened.push_back(address); };
+        return replaced;
+    }
+
+    INT_PTR run(const std::function<void(HWND)>& body) {
+        return runWhileShown([&] { return mainWindow.runMainWindow(); }, [&] { return mainWindow.windowHandle(); },
+                             body);
+    }
+
+    static void drop(HWND dialog, const std::vector<std::string>& paths) {
+        SendMessageA(GetDlgItem(dialog, IDC_FILE_LIST), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop(paths)), 0);
+    }
+
+    static std::vector<std::string> rows(HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
+        std::vector<std::string> texts;
+        int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[300] = {};
+            SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    std::vector<std::string> sourcePaths() const {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < mainWindow.fileList().size(); ++i)
+            paths.push_back(mainWindow.fileList().entry(i).sourcePath);
+        return paths;
+    }
+
+    static void click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+    ScriptedSaveDialog saveDialog;
+    WatchedFiles files;
+    NoProcesses processes;
+    std::vector<std::string> opened;
+    MainWindow mainWindow;
+};
+
+TEST_F(MainWindowTest, IsShownCentredWithItsIconAndTheFinalLabel) {
+    run([&](HWND dialog) {
+        EXPECT_EQ(ansiText(dialog), "Plovex V1.0");
+
+        RECT outer;
+        GetWindowRect(dialog, &outer);
+        EXPECT_EQ(outer.left, centredCoordinate(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left));
+        EXPECT_EQ(outer.top, centredCoordinate(GetSystemMetrics(SM_CYSCREEN), outer.bottom - outer.top));
+
+        EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+        EXPECT_EQ(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), 0);
+
+        HWND label = GetDlgItem(dialog, IDC_SHOP_LINK);
+        EXPECT_EQ(ansiText(label), ShopLink::labelText());
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, ShopLinkColour);
+
+        // The window and its six controls are all dispatched.
+        EXPECT_NE(dispatchTargetOf(dialog), nullptr);
+        for (int id = IDC_FILE_LIST; id <= IDC_SHOP_LINK; ++id)
+            EXPECT_NE(dispatchTargetOf(GetDlgItem(dialog, id)), nullptr) << id;
+
+        EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, IDC_FILE_LIST), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+        EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
+        EXPECT_TRUE(rows(dialog).empty());
+    });
+}
+
+TEST_F(MainWindowTest, DropsAddOneEntryAndRowPerPath) {
+    run([&](HWND dialog) {
+        drop(dialog, {"C:\\in\\one.txt", "C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt", "C:\\"});
+        drop(dialog, {"D:\\photos\\"});
+        // A drive root has no bare name; a folder has its own.
+        EXPECT_EQ(rows(dialog), (std::vector<std::string>{"one.txt", "\xCE\xC4\xBC\xFE.txt", "", "photos"}));
+        EXPECT_EQ(sourcePaths(), (std::vector<std::string>{"C:\\in\\one.txt",
+                                                            "C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt", "C:\\",
+                                                            "D:\\photos\\"}));
+    });
+}
+
+TEST_F(MainWindowTest, DeleteButtonsRemoveTheSelectedRowOrAll) {
+    run([&](HWND dialog) {
+        drop(dialog, {"C:\\a", "C:\\b", "C:\\c"});
+        HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
+
+        click(dialog, IDC_DELETE_SELECTED);  // nothing selected
+        EXPECT_EQ(rows(dialog).size(), 3u);
+
+        SendMessageA(list, LB_SETCURSEL, 1, 0);
+        click(dialog, IDC_DELETE_SELECTED);
+        EXPECT_EQ(rows(dialog), (std::vector<std::string>{"a", "c"}));
+        EXPECT_EQ(sourcePaths(), (std::vector<std::string>{"C:\\a", "C:\\c"}));
+
+        // Any other notification from the button is no click.
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE_SELECTED, BN_DOUBLECLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_DELETE_SELECTED)));
+        EXPECT_EQ(rows(dialog).size(), 2u);
+
+        click(dialog, IDC_DELETE_ALL);
+        EXPECT_TRUE(rows(dialog).empty());
+        EXPECT_EQ(mainWindow.fileList().size(), 0u);
+    });
+}
+
+TEST_F(MainWindowTest, PackButtonAsksForADestinationOnlyWithFilesListed) {
+    saveDialog.answer = "";  // the user cancels
+    run([&](HWND dialog) {
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(saveDialog.shows, 0);
+
+        drop(dialog, {"C:\\in\\one.txt"});
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(saveDialog.shows, 1);
+        ASSERT_EQ(saveDialog.owners.size(), 1u);
+        EXPECT_EQ(saveDialog.owners[0], nullptr);  // the main window stays usable
+
+        // A cancelled job touches nothing.
+        EXPECT_EQ(files.calls, 0);
+        EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
+        for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    });
+}
+
+TEST_F(MainWindowTest, PackJobRunsWithTheButtonsDisabled) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        click(dialog, IDC_START_PACKING);
+
+        EXPECT_GT(files.calls, 0);
+        EXPECT_EQ(files.callsWithButtonsEnabled, 0);
+        EXPECT_EQ(processes.starts, 1);
+        EXPECT_GE(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 20);
+        for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        // The job reads the list and leaves it as it was.
+        EXPECT_EQ(sourcePaths(), std::vector<std::string>{"C:\\in\\one.txt"});
+    });
+}
+
+TEST_F(MainWindowTest, ShopLinkFollowsTheMouseAndOpensTheAddress) {
+    run([&](HWND dialog) {
+        HWND label = GetDlgItem(dialog, IDC_SHOP_LINK);
+        RECT area;
+        GetWindowRect(label, &area);
+        SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+        pumpFor(dialog, 100);
+
+        SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, ShopLinkHoverColour);
+
+        SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(9, 4));
+        EXPECT_EQ(opened, (std::vector<std::string>{shopAddress, shopAddress}));
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, ShopLinkHoverColour);
+
+        SetCursorPos(0, 0);
+        EXPECT_TRUE(pumpUntil(
+            dialog, [&] { return askColours(dialog, label, WM_CTLCOLORSTATIC).text == ShopLinkColour; }, 3000));
+    });
+}
+
+TEST_F(MainWindowTest, EscapeAndEnterDoNothing) {
+    INT_PTR result = run([&](HWND dialog) {
+        drop(dialog, {"C:\\a"});
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(rows(dialog).size(), 1u);
+        EXPECT_EQ(saveDialog.shows, 0);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(MainWindowTest, CloseEndsTheRunWithZeroAndLetsGoOfEveryWindow) {
+    std::vector<HWND> windows;
+    INT_PTR result = run([&](HWND dialog) {
+        windows.push_back(dialog);
+        for (int id = IDC_FILE_LIST; id <= IDC_SHOP_LINK; ++id) windows.push_back(GetDlgItem(dialog, id));
+        SendMessageA(dialog, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(IsWindowVisible(dialog));
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(mainWindow.windowHandle(), nullptr);
+    ASSERT_EQ(windows.size(), 7u);
+    for (HWND window : windows) {
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(dispatchTargetOf(window), nullptr);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The shop link label and the job view, on the real window's controls.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../app/control_job_view.h"
+#include "../../../app/dialog_window.h"
+#include "../../../app/progress_bar.h"
+#include "../../../app/push_button.h"
+#include "../../../app/shop_link.h"
+#include "../../../resources/resource_ids.h"
+#include "window_test_support.h"
+
+namespace {
+
+const char kLabelPrefixGbk[] = "\xB9\xD9\xB7\xBD\xCC\xD4\xB1\xA6\xA3\xBA";  // 官方淘宝：
+
+std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The part of `window` waiting to be repainted.
+RECT updateArea(HWND window) {
+    RECT area = {};
+    GetUpdateRect(window, &area, FALSE);
+    return area;
+}
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+class ShopLinkTest : public ::testing::Test {
+protected:
+    INT_PTR run(const std::function<void(HWND)>& body) {
+        return runWhileShown(
+            [&] {
+                return window.runModal(GetModuleHandleA(nullptr), IDD_MAIN_WINDOW, [&](HWND dialog) {
+                    bindToItem(link, dialog, IDC_SHOP_LINK);
+                    link.initShopLink();
+                });
+            },
+            [&] { return window.handle(); }, body);
+    }
+
+    ProgressBar progress;
+    DialogWindow window;
+    std::vector<std::string> opened;
+    ShopLink link{[this](const std::string& address) { opened.push_back(address); }};
+};
+
+TEST(ShopAddress, IsTheBuildSetting) { EXPECT_STREQ(shopAddress, PLOVEX_SHOP_ADDRESS); }
+
+TEST_F(ShopLinkTest, SetUpGivesNotifyStyleBlueTextAndTheAddress) {
+    run([&](HWND dialog) {
+        LONG style = GetWindowLongA(link.handle(), GWL_STYLE);
+        EXPECT_EQ(style & SS_NOTIFY, SS_NOTIFY);
+        // The template's bits are kept.
+        EXPECT_EQ(style & 0x50000000, 0x50000000);
+
+        EXPECT_EQ(ansiText(link.handle()), std::string(kLabelPrefixGbk) + shopAddress);
+        EXPECT_EQ(wideText(link.handle()), L"\x5B98\x65B9\x6DD8\x5B9D\xFF1A" + widened(shopAddress));
+
+        ColourAnswer answer = askColours(dialog, link.handle(), WM_CTLCOLORSTATIC);
+        EXPECT_EQ(answer.text, ShopLinkColour);
+        EXPECT_EQ(answer.text, 0x00FF0000u);  // pure blue
+        EXPECT_EQ(answer.background, GetSysColor(COLOR_BTNFACE));
+        EXPECT_EQ(answer.brush, link.backgroundBrush());
+    });
+}
+
+TEST_F(ShopLinkTest, EnterAndLeaveRecolourTheWholeLabel) {
+    run([&](HWND dialog) {
+        RECT whole;
+        GetClientRect(link.handle(), &whole);
+        const struct {
+            const char* name;
+            void (ShopLink::*handler)();
+            COLORREF colour;
+        } rows[] = {
+            {"enter", &ShopLink::onShopLinkEnter, 0x00FF8800},
+            {"leave", &ShopLink::onShopLinkLeave, 0x00FF0000},
+            {"enter again", &ShopLink::onShopLinkEnter, 0x00FF8800},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            ValidateRect(link.handle(), nullptr);
+            (link.*row.handler)();
+            EXPECT_TRUE(sameRect(updateArea(link.handle()), whole));
+            EXPECT_EQ(askColours(dialog, link.handle(), WM_CTLCOLORSTATIC).text, row.colour);
+        }
+    });
+}
+
+TEST_F(ShopLinkTest, EachClickOpensTheAddressOnceAndKeepsTheColour) {
+    run([&](HWND dialog) {
+        link.onShopLinkEnter();
+        link.onShopLinkClick();
+        EXPECT_EQ(opened, std::vector<std::string>{shopAddress});
+        link.onShopLinkClick();
+        EXPECT_EQ(opened, (std::vector<std::string>{shopAddress, shopAddress}));
+        EXPECT_EQ(askColours(dialog, link.handle(), WM_CTLCOLORSTATIC).text, ShopLinkHoverColour);
+    });
+}
+
+TEST(UnboundShopLink, SetUpChangesNothing) {
+    std::vector<std::string> opened;
+    ShopLink link([&](const std::string& address) { opened.push_back(address); });
+    link.initShopLink();
+    EXPECT_EQ(link.handle(), nullptr);
+    EXPECT_EQ(link.textColour(), 0u);
+}
+
+class ControlJobViewTest : public ::testing::Test {
+protected:
+    ProgressBar progress;
+    DialogWindow window;
+    PushButton deleteSelected, deleteAll, startPacking;
+    ControlJobView view{deleteSelected, deleteAll, startPacking, progress};
+
+    INT_PTR run(const std::function<void(HWND)>& body) {
+        return runWhileShown(
+            [&] {
+                return window.runModal(GetModuleHandleA(nullptr), IDD_MAIN_WINDOW, [&](HWND dialog) {
+                    bindToItem(deleteSelected, dialog, IDC_DELETE_SELECTED);
+                    bindToItem(deleteAll, dialog, IDC_DELETE_ALL);
+                    bindToItem(startPacking, dialog, IDC_START_PACKING);
+                    bindToItem(progress, dialog, IDC_PROGRESS);
+                });
+            },
+            [&] { return window.handle(); }, body);
+    }
+};
+
+TEST_F(ControlJobViewTest, DisablesAndEnablesTheThreeButtons) {
+    run([&](HWND dialog) {
+        for (bool enabled : {false, true}) {
+            view.setButtonsEnabled(enabled);
+            for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
+                EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE, enabled) << id;
+            // The list box keeps taking drops during a job.
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_FILE_LIST)));
+        }
+    });
+}
+
+TEST_F(ControlJobViewTest, MovesTheProgressBarAndMarksAFailure) {
+    run([&](HWND dialog) {
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        // The bar's own range, which nothing changes.
+        EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, TRUE, 0), 0);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETRANGE, FALSE, 0), 100);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
+        for (int position : {20, 50, 70, 75, 95, 100}) {
+            view.setProgress(position);
+            EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), position);
+        }
+        view.setProgressFailed(true);
+        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)), 0x000000FFu);
+        view.setProgressFailed(false);
+        EXPECT_EQ(static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)), CLR_DEFAULT);
+    });
+}
+
+}  // namespace

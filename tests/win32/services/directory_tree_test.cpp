@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_support.h"
+
+#include <winioctl.h>
+#include "win32/directory_tree.h"
+
+namespace {
+
+// Entries of `listing` before and after `name`.
+struct Split {
+    std::vector<std::string> before, after;
+};
+Split splitAt(const std::vector<std::string>& listing, const std::string& name) {
+    const auto at = std::find(listing.begin(), listing.end(), name);
+    return {{listing.begin(), at}, {at == listing.end() ? at : at + 1, listing.end()}};
+}
+
+void expectGone(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) EXPECT_FALSE(exists(folder + name)) << folder + name;
+}
+
+void expectKept(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& name : names) EXPECT_TRUE(exists(folder + name)) << folder + name;
+}
+
+// The input of Wine's mount manager request that maps a drive letter onto
+// a Unix folder (what Wine's own configuration tool sends). Names made with
+// DefineDosDevice do not reach Wine's file system, so this is the way to
+// get a drive of our own under Wine.
+struct WineUnixDrive {
+    ULONG size;
+    ULONG type;
+    ULONG fsType;
+    DWORD serial;
+    ULONGLONG unixDevice;
+    WCHAR letter;
+    USHORT mountPointOffset;
+    USHORT deviceOffset;
+    USHORT labelOffset;
+};
+constexpr DWORD kDefineWineUnixDrive =
+    CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+// Maps `letter` onto `unixFolder`, or removes the mapping when it is empty.
+bool defineWineDrive(char letter, const std::string& unixFolder) {
+    const std::size_t textSize = unixFolder.empty() ? 0 : unixFolder.size() + 1;
+    std::vector<char> request(sizeof(WineUnixDrive) + textSize, '\0');
+    WineUnixDrive drive = {};
+    drive.size = static_cast<ULONG>(request.size());
+    drive.type = unixFolder.empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
+    drive.letter = static_cast<WCHAR>(letter);
+    if (textSize) {
+        drive.mountPointOffset = sizeof(WineUnixDrive);
+        std::copy(unixFolder.begin(), unixFolder.end(), request.begin() + sizeof(WineUnixDrive));
+    }
+    std::copy_n(reinterpret_cast<const char*>(&drive), sizeof drive, request.begin());
+
+    HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+    if (manager == INVALID_HANDLE_VALUE) return false;
+    DWORD returned = 0;
+    const BOOL done = DeviceIoControl(manager, kDefineWineUnixDrive, request.data(),
+                                      static_cast<DWORD>(request.size()), nullptr, 0, &returned,
+                                      nullptr);
+    CloseHandle(manager);
+    return done != 0;
+}
+
+std::string unixPathOf(const std::string& windowsPath) {
+    using UnixFileName = char*(CDECL*)(const WCHAR*);
+    auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixFileName) return std::string();
+    WCHAR wide[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH))
+        return std::string();
+    char* unix = unixFileName(wide);
+    if (!unix) return std::string();
+    std::string path = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return path;
+}
+
+// A drive letter mapped onto a scratch folder, so that "\" can be tried on a
+// drive root whose loss costs nothing.
+class ScratchDrive {
+public:
+    explicit ScratchDrive(const std::string& folder) {
+        const std::string unixFolder = unixPathOf(folder);
+        if (unixFolder.empty()) return;
+        const DWORD used = GetLogicalDrives();
+        for (char letter = 'P'; letter <= 'Y'; ++letter) {
+            if (used & (1u << (letter - 'A'))) continue;
+            if (defineWineDrive(letter, unixFolder)) letter_ = letter;
+            return;
+        }
+    }
+    ~ScratchDrive() {
+        if (letter_) defineWineDrive(letter_, std::string());
+    }
+    std::string root() const { return letter_ ? std::string(1, letter_) + ":" : std::string(); }
+
+private:
+    char letter_ = 0;
+};
+
+TEST(deleteDirectoryTree, DeletesAWholeTreeGivenWithOrWithoutTrailingBackslash) {
+    for (const std::string suffix : {"", "\\"}) {
+        ScratchFolder scratch;
+        const std::string root = scratch / "root";
+        makeFolder(root);
+        makeFolder(root + "\\sub");
+        makeFolder(root + "\\sub\\empty");
+        writeTextFile(root + "\\a.txt", "a");
+        writeTextFile(root + "\\sub\\b.txt", "b");
+        SCOPED_TRACE("suffix '" + suffix + "'");
+        EXPECT_EQ(deleteDirectoryTree(root + suffix), 1);
+        EXPECT_FALSE(exists(root));
+    }
+}
+
+TEST(deleteDirectoryTree, StopsAtTheFirstEntryItCannotDelete) {
+    ScratchFolder scratch;
+    const std::string root = scratch / "root\\";
+    const std::string deep = root + "sub\\deep\\";
+    makeFolder(root);
+    makeFolder(root + "sub");
+    makeFolder(deep);
+    for (const char* name : {"r1.txt", "r2.txt", "r3.txt", "r4.txt"}) writeTextFile(root + name, "r");
+    for (const char* name : {"d1.txt", "d2.txt", "d3.txt", "d4.txt", "d5.txt"})
+        writeTextFile(deep + name, "d");
+
+    // The platform decides the listing order; the locked file is the one in
+    // the middle of it, so entries are both before and after it.
+    const std::vector<std::string> deepListing = listingOf(deep);
+    ASSERT_EQ(deepListing.size(), 5u);
+    const std::string locked = deepListing[2];
+    setReadOnly(deep + locked);
+    const Split inDeep = splitAt(deepListing, locked);
+    const Split inRoot = splitAt(listingOf(root), "sub");
+
+    EXPECT_EQ(deleteDirectoryTree(root), 0);
+
+    expectGone(deep, inDeep.before);
+    expectKept(deep, inDeep.after);
+    EXPECT_TRUE(exists(deep + locked));
+    EXPECT_TRUE(exists(deep));
+    EXPECT_TRUE(exists(root + "sub"));
+    expectGone(root, inRoot.before);
+    expectKept(root, inRoot.after);
+    EXPECT_TRUE(exists(root));
+}
+
+TEST(deleteDirectoryTree, GivesZeroForAMissingFolder) {
+    ScratchFolder scratch;
+    EXPECT_EQ(deleteDirectoryTree(scratch / "missing"), 0);
+    EXPECT_EQ(deleteDirectoryTree(scratch / "missing\\"), 0);
+}
+
+TEST(deleteDirectoryTree, RefusesEmptyPathAndDriveRoot) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "marker.txt", "x");
+    makeFolder(scratch / "folder");
+    ScratchDrive drive(scratch.path());
+    ASSERT_FALSE(drive.root().empty()) << "no drive letter could be mapped";
+    ASSERT_TRUE(exists(drive.root() + "\\marker.txt"));
+
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA((drive.root() + "\\folder").c_str()));
+    const int emptyResult = deleteDirectoryTree("");
+    const int rootResult = deleteDirectoryTree("\\");
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(emptyResult, 0);
+    EXPECT_EQ(rootResult, 0);
+    EXPECT_TRUE(exists(scratch / "marker.txt"));
+    EXPECT_TRUE(exists(scratch / "folder"));
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "win32/ansi_path.h"
+#include "win32/file_services.h"
+
+namespace {
+
+// Restores TMP and TEMP when a test that changes them ends.
+class TemporaryFolderVariables {
+public:
+    TemporaryFolderVariables() : tmp_(valueOf("TMP")), temp_(valueOf("TEMP")) {}
+    ~TemporaryFolderVariables() {
+        restore("TMP", tmp_);
+        restore("TEMP", temp_);
+    }
+    void set(const std::string& value) {
+        SetEnvironmentVariableA("TMP", value.c_str());
+        SetEnvironmentVariableA("TEMP", value.c_str());
+    }
+
+private:
+    struct Saved {
+        bool present;
+        std::string value;
+    };
+    static Saved valueOf(const char* name) {
+        char buffer[32768];
+        const DWORD length = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+        if (length == 0 || length >= sizeof buffer) return {false, {}};
+        return {true, std::string(buffer, length)};
+    }
+    static void restore(const char* name, const Saved& saved) {
+        SetEnvironmentVariableA(name, saved.present ? saved.value.c_str() : nullptr);
+    }
+    Saved tmp_, temp_;
+};
+
+TEST(AnsiPath, FindsATrailingBackslashOnlyAsAWholeCharacter) {
+    struct Row {
+        const char* path;
+        bool endsWithBackslash;
+        const char* withOne;
+    };
+    // "\x81\x5C" is one GBK character whose second byte is 0x5C.
+    const Row rows[] = {
+        {"", false, "\\"},
+        {"\\", true, "\\"},
+        {"C:\\Temp", false, "C:\\Temp\\"},
+        {"C:\\Temp\\", true, "C:\\Temp\\"},
+        {"C:\\\x81\x5C", false, "C:\\\x81\x5C\\"},
+        {"C:\\\x81\x5C\\", true, "C:\\\x81\x5C\\"},
+        {"C:\\\xb4\xf2\xb0\xfc", false, "C:\\\xb4\xf2\xb0\xfc\\"},
+        {"a\\\x81", false, "a\\\x81\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(endsWithBackslash(row.path), row.endsWithBackslash);
+        EXPECT_EQ(withTrailingBackslash(row.path), row.withOne);
+    }
+}
+
+TEST(tempFolderPath, EndsInExactlyOneBackslashWhateverTmpEndsIn) {
+    ScratchFolder scratch;
+    const std::string folder = scratch / "tmp";
+    makeFolder(folder);
+    TemporaryFolderVariables variables;
+    for (const std::string& tmp : {folder, folder + "\\"}) {
+        SCOPED_TRACE(tmp);
+        variables.set(tmp);
+        EXPECT_EQ(tempFolderPath(), folder + "\\");
+    }
+}
+
+TEST(tempFolderPath, IsEmptyWhenThePathDoesNotFitMaxPath) {
+    TemporaryFolderVariables variables;
+    variables.set("C:\\" + std::string(300, 'x'));
+    EXPECT_EQ(tempFolderPath(), "");
+}
+
+TEST(createDirectory, MakesOneFolderWithOrWithoutTrailingBackslash) {
+    ScratchFolder scratch;
+    EXPECT_EQ(createDirectory(scratch / "plain"), 1);
+    EXPECT_EQ(createDirectory(scratch / "slashed\\"), 1);
+    EXPECT_TRUE(exists(scratch / "plain"));
+    EXPECT_TRUE(exists(scratch / "slashed"));
+}
+
+TEST(createDirectory, FailsOnAnExistingFolderAndKeepsItsContents) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "kept");
+    writeTextFile(scratch / "kept\\inside.txt", "still here");
+    EXPECT_EQ(createDirectory(scratch / "kept"), 0);
+    EXPECT_EQ(readTextFile(scratch / "kept\\inside.txt"), "still here");
+}
+
+TEST(createDirectory, CreatesNoMissingParent) {
+    ScratchFolder scratch;
+    EXPECT_EQ(createDirectory(scratch / "parent\\child"), 0);
+    EXPECT_FALSE(exists(scratch / "parent"));
+}
+
+TEST(writeFileBytes, LeavesExactlyTheNewBytesInALongerFile) {
+    ScratchFolder scratch;
+    const std::string file = scratch / "data.bin";
+    writeTextFile(file, "a much longer old content that must go");
+    const char first[] = {'n', 'e', 'w', '\0'};  // an embedded zero is data too
+    const std::string second = "-tail";
+    EXPECT_EQ(writeFileBytes(file, {{first, sizeof first}, {second.data(), second.size()}}), 1);
+    EXPECT_EQ(readTextFile(file), std::string("new\0-tail", 9));
+}
+
+TEST(writeFileBytes, FailsWhileAnotherHandleHoldsTheFileUnshared) {
+    ScratchFolder scratch;
+    const std::string file = scratch / "held.txt";
+    writeTextFile(file, "held");
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string bytes = "x";
+    EXPECT_EQ(writeFileBytes(file, {{bytes.data(), bytes.size()}}), 0);
+    CloseHandle(held);
+    EXPECT_EQ(readTextFile(file), "held");
+}
+
+TEST(copyFile, ReplacesAnExistingTargetAndKeepsReadOnly) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "source.txt", "source");
+    writeTextFile(scratch / "target.txt", "old target, longer than the source");
+    setReadOnly(scratch / "source.txt");
+    EXPECT_EQ(copyFile(scratch / "source.txt", scratch / "target.txt"), 1);
+    EXPECT_EQ(readTextFile(scratch / "target.txt"), "source");
+    EXPECT_TRUE(isReadOnly(scratch / "target.txt"));
+    EXPECT_EQ(readTextFile(scratch / "source.txt"), "source");
+}
+
+TEST(copyFile, FailsForAMissingSourceOrAFolder) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "folder");
+    EXPECT_EQ(copyFile(scratch / "missing.txt", scratch / "a.txt"), 0);
+    EXPECT_EQ(copyFile(scratch / "folder", scratch / "b.txt"), 0);
+    EXPECT_FALSE(exists(scratch / "a.txt"));
+    EXPECT_FALSE(exists(scratch / "b.txt"));
+}
+
+TEST(moveFile, FailsOntoAnExistingFileAndChangesNeither) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "source.txt", "source");
+    writeTextFile(scratch / "target.txt", "target");
+    EXPECT_EQ(moveFile(scratch / "source.txt", scratch / "target.txt"), 0);
+    EXPECT_EQ(readTextFile(scratch / "source.txt"), "source");
+    EXPECT_EQ(readTextFile(scratch / "target.txt"), "target");
+}
+
+TEST(moveFile, RenamesIntoAnotherFolder) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "to");
+    writeTextFile(scratch / "source.txt", "moved");
+    EXPECT_EQ(moveFile(scratch / "source.txt", scratch / "to\\target.txt"), 1);
+    EXPECT_FALSE(exists(scratch / "source.txt"));
+    EXPECT_EQ(readTextFile(scratch / "to\\target.txt"), "moved");
+}
+
+TEST(deleteFile, DeletesOnlyAPlainFile) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "plain.txt", "x");
+    writeTextFile(scratch / "readonly.txt", "x");
+    setReadOnly(scratch / "readonly.txt");
+    makeFolder(scratch / "folder");
+    EXPECT_EQ(deleteFile(scratch / "plain.txt"), 1);
+    EXPECT_FALSE(exists(scratch / "plain.txt"));
+    EXPECT_EQ(deleteFile(scratch / "readonly.txt"), 0);
+    EXPECT_TRUE(exists(scratch / "readonly.txt"));
+    EXPECT_EQ(deleteFile(scratch / "folder"), 0);
+    EXPECT_TRUE(exists(scratch / "folder"));
+    EXPECT_EQ(deleteFile(scratch / "missing.txt"), 0);
+}
+
+TEST(fileExists, IsOneForFilesAndFoldersAndZeroOtherwise) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "file.txt", "x");
+    makeFolder(scratch / "folder");
+    EXPECT_EQ(fileExists(scratch / "file.txt"), 1);
+    EXPECT_EQ(fileExists(scratch / "folder"), 1);
+    EXPECT_EQ(fileExists(scratch / "folder\\"), 1);
+    EXPECT_EQ(fileExists(scratch / "missing"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "test_support.h"
+#include "win32/win32_file_operations.h"
+#include "win32/win32_process_operations.h"
+
+namespace {
+
+// ---- Win32FileOperations ---------------------------------------------------
+
+TEST(Win32FileOperations, ReplaceFilePutsTheSourceInTheTargetsPlace) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "archive.tar", "new archive");
+    writeTextFile(scratch / "destination.tar", "an older and longer archive");
+    Win32FileOperations files;
+    EXPECT_TRUE(files.replaceFile(scratch / "archive.tar", scratch / "destination.tar"));
+    EXPECT_EQ(readTextFile(scratch / "destination.tar"), "new archive");
+    EXPECT_FALSE(exists(scratch / "archive.tar"));
+}
+
+TEST(Win32FileOperations, ReplaceFileFailsOntoAReadOnlyFileOrAFolderAndChangesNothing) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "archive.tar", "new archive");
+    writeTextFile(scratch / "readonly.tar", "protected");
+    setReadOnly(scratch / "readonly.tar");
+    makeFolder(scratch / "folder.tar");
+    writeTextFile(scratch / "folder.tar\\inside.txt", "inside");
+    Win32FileOperations files;
+
+    EXPECT_FALSE(files.replaceFile(scratch / "archive.tar", scratch / "readonly.tar"));
+    EXPECT_EQ(readTextFile(scratch / "readonly.tar"), "protected");
+    EXPECT_TRUE(isReadOnly(scratch / "readonly.tar"));
+    EXPECT_EQ(readTextFile(scratch / "archive.tar"), "new archive");
+
+    EXPECT_FALSE(files.replaceFile(scratch / "archive.tar", scratch / "folder.tar"));
+    EXPECT_EQ(readTextFile(scratch / "folder.tar\\inside.txt"), "inside");
+    EXPECT_EQ(readTextFile(scratch / "archive.tar"), "new archive");
+}
+
+TEST(Win32FileOperations, ClearReadOnlyMakesAFileReplaceableAndDeletable) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "archive.tar", "new archive");
+    writeTextFile(scratch / "readonly.tar", "protected");
+    setReadOnly(scratch / "readonly.tar");
+    Win32FileOperations files;
+    EXPECT_TRUE(files.clearReadOnly(scratch / "readonly.tar"));
+    EXPECT_FALSE(isReadOnly(scratch / "readonly.tar"));
+    EXPECT_TRUE(files.replaceFile(scratch / "archive.tar", scratch / "readonly.tar"));
+    EXPECT_EQ(readTextFile(scratch / "readonly.tar"), "new archive");
+    EXPECT_FALSE(files.clearReadOnly(scratch / "missing.tar"));
+}
+
+// ---- Win32ProcessOperations: processes and waits ----------------------------
+
+TEST(Win32ProcessOperations, StartHiddenRunsABatchFileInTheFolderUntilItEnds) {
+    ScratchFolder scratch;
+    // The batch works on a relative name, so it only succeeds in `folder`;
+    // the pause makes the wait observable.
+    writeTextFile(scratch / "job.bat",
+                  "@echo off\r\nping -n 2 127.0.0.1 > nul\r\necho done> made.txt\r\n");
+    Win32ProcessOperations processes;
+    ProcessOperations::ProcessHandle process =
+        processes.startHidden(scratch / "job.bat", scratch.path());
+    ASSERT_NE(process, nullptr);
+
+    bool ended = false;
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    while (!ended && GetTickCount64() < deadline) {
+        ended = processes.waitForInputOrExit(process, 500);
+        processes.processPendingEvents();
+    }
+    processes.closeProcess(process);
+    EXPECT_TRUE(ended);
+    // The handle is the interpreter's own: once it is signalled the batch
+    // has done its last line.
+    EXPECT_EQ(readTextFile(scratch / "made.txt"), "done\r\n");
+}
+
+TEST(Win32ProcessOperations, StartHiddenGivesNullForAMissingFile) {
+    ScratchFolder scratch;
+    Win32ProcessOperations processes;
+    EXPECT_EQ(processes.startHidden(scratch / "missing.bat", scratch.path()), nullptr);
+}
+
+TEST(Win32ProcessOperations, WaitReturnsForInputAlreadySeenButStillQueued) {
+    Win32ProcessOperations processes;
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    MSG seen;
+    ASSERT_TRUE(PeekMessageA(&seen, nullptr, WM_APP, WM_APP, PM_NOREMOVE));
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(processes.waitForInputOrExit(nullptr, 10000));
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+    PeekMessageA(&seen, nullptr, WM_APP, WM_APP, PM_REMOVE);
+}
+
+TEST(Win32ProcessOperations, WaitBlocksForTheTimeWhenNothingHappens) {
+    Win32ProcessOperations processes;
+    ChildProcess sleeper("\"" + helperPath("plovex_sleeper.exe") + "\"");
+    ASSERT_TRUE(sleeper.started());
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(processes.waitForInputOrExit(sleeper.handle(), 400));
+    EXPECT_GE(GetTickCount64() - start, 350u);
+}
+
+TEST(Win32ProcessOperations, WaitDoesNotSpinOnAQueuedQuit) {
+    // processPendingEvents never takes a quit, so a wait that woke for it
+    // would return at once, again and again.
+    Win32ProcessOperations processes;
+    PostQuitMessage(0);
+    const double cpuBefore = threadCpuMilliseconds();
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(processes.waitForInputOrExit(nullptr, 400));
+    EXPECT_GE(GetTickCount64() - start, 350u);
+    EXPECT_LT(threadCpuMilliseconds() - cpuBefore, 200.0);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// ---- Win32ProcessOperations: batch text ------------------------------------
+
+TEST(Win32ProcessOperations, BatchTextOfGbkTextIsTheSameBytes) {
+    ASSERT_EQ(GetACP(), 936u) << "tests run with code page 936";
+    ASSERT_EQ(GetOEMCP(), 936u);
+    Win32ProcessOperations processes;
+    // "打包 文件.txt", a path, an empty text.
+    for (const std::string& ansi : {std::string("\xb4\xf2\xb0\xfc \xce\xc4\xbc\xfe.txt"),
+                                   std::string("C:\\Temp\\tar_tools\\quib_tar.exe"),
+                                   std::string()}) {
+        std::string batch = "stale";
+        EXPECT_TRUE(processes.toBatchText(ansi, batch));
+        EXPECT_EQ(batch, ansi);
+    }
+}
+
+TEST(Win32ProcessOperations, BatchTextRejectsBytesThatAreNoText) {
+    Win32ProcessOperations processes;
+    std::string batch;
+    // A lead byte with no second byte.
+    EXPECT_FALSE(processes.toBatchText("name\x81", batch));
+}
+
+// ---- Win32ProcessOperations: the job lock ----------------------------------
+
+// Another instance's view of the lock: its own handle on its own thread.
+class OtherHolder {
+public:
+    OtherHolder() {
+        acquired_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        letGo_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~OtherHolder() {
+        SetEvent(letGo_);
+        if (thread_) {
+            WaitForSingleObject(thread_, 10000);
+            CloseHandle(thread_);
+        }
+        CloseHandle(acquired_);
+        CloseHandle(letGo_);
+    }
+    // The thread acquires, signals, and holds until letGo(); with
+    // `abandon` it then ends without releasing.
+    void start(bool abandon = false) {
+        abandon_ = abandon;
+        thread_ = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    }
+    bool acquiredWithin(DWORD milliseconds) {
+        return WaitForSingleObject(acquired_, milliseconds) == WAIT_OBJECT_0;
+    }
+    void letGo() { SetEvent(letGo_); }
+    bool endedWithin(DWORD milliseconds) {
+        return WaitForSingleObject(thread_, milliseconds) == WAIT_OBJECT_0;
+    }
+
+private:
+    static DWORD WINAPI run(void* self) {
+        auto* holder = static_cast<OtherHolder*>(self);
+        Win32ProcessOperations instance;
+        instance.acquireJobLock();
+        SetEvent(holder->acquired_);
+        WaitForSingleObject(holder->letGo_, INFINITE);
+        if (!holder->abandon_) instance.releaseJobLock();
+        return 0;
+    }
+    HANDLE acquired_, letGo_, thread_ = nullptr;
+    bool abandon_ = false;
+};
+
+TEST(JobLock, KeepsOthersOutUntilEveryNestedAcquireIsReleased) {
+    Win32ProcessOperations processes;
+    processes.acquireJobLock();
+    processes.acquireJobLock();  // a nested job on the same thread
+
+    OtherHolder other;
+    other.start();
+    EXPECT_FALSE(other.acquiredWithin(500));
+    processes.releaseJobLock();
+    EXPECT_FALSE(other.acquiredWithin(500));
+    processes.releaseJobLock();
+    EXPECT_TRUE(other.acquiredWithin(10000));
+}
+
+TEST(JobLock, IsAcquiredWhenItsHolderDiedWithoutReleasing) {
+    {
+        OtherHolder dead;
+        dead.start(true);
+        ASSERT_TRUE(dead.acquiredWithin(10000));
+        dead.letGo();
+        ASSERT_TRUE(dead.endedWithin(10000));
+    }
+    // Acquired on a thread of its own so that a hang fails the test.
+    OtherHolder next;
+    next.start();
+    EXPECT_TRUE(next.acquiredWithin(10000));
+}
+
+// Releases the lock it holds once the test thread has dispatched a message.
+struct DispatchWitness {
+    HWND window;
+    HANDLE held;
+    HANDLE dispatched;
+};
+
+LRESULT CALLBACK witnessProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        SetEvent(reinterpret_cast<HANDLE>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI holdUntilDispatched(void* context) {
+    auto* witness = static_cast<DispatchWitness*>(context);
+    Win32ProcessOperations instance;
+    instance.acquireJobLock();
+    SetEvent(witness->held);
+    PostMessageA(witness->window, WM_APP, 0, 0);
+    // Without dispatching, the waiter never sees the message; let go
+    // anyway after a while so the test fails instead of hanging.
+    WaitForSingleObject(witness->dispatched, 10000);
+    instance.releaseJobLock();
+    return 0;
+}
+
+TEST(JobLock, DispatchesMessagesWhileWaiting) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = witnessProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "PlovexDispatchWitness";
+    RegisterClassA(&windowClass);
+    DispatchWitness witness;
+    witness.window = CreateWindowExA(0, "PlovexDispatchWitness", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(witness.window, nullptr);
+    witness.held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    witness.dispatched = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetWindowLongPtrA(witness.window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(witness.dispatched));
+
+    HANDLE holder = CreateThread(nullptr, 0, holdUntilDispatched, &witness, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(witness.held, 10000), WAIT_OBJECT_0);
+    Win32ProcessOperations processes;
+    processes.acquireJobLock();
+    const bool dispatched = WaitForSingleObject(witness.dispatched, 0) == WAIT_OBJECT_0;
+    processes.releaseJobLock();
+
+    WaitForSingleObject(holder, 10000);
+    CloseHandle(holder);
+    DestroyWindow(witness.window);
+    CloseHandle(witness.held);
+    CloseHandle(witness.dispatched);
+    EXPECT_TRUE(dispatched);
+}
+
+TEST(JobLock, DoesNotSpinWhileAQuitIsQueued) {
+    OtherHolder other;
+    other.start();
+    ASSERT_TRUE(other.acquiredWithin(10000));
+    std::thread releaser([&other] {
+        Sleep(1000);
+        other.letGo();
+    });
+    PostQuitMessage(0);
+    Win32ProcessOperations processes;
+    const double cpuBefore = threadCpuMilliseconds();
+    processes.acquireJobLock();
+    const double cpuUsed = threadCpuMilliseconds() - cpuBefore;
+    processes.releaseJobLock();
+    releaser.join();
+    // A wait that kept waking would burn a good part of that second.
+    EXPECT_LT(cpuUsed, 100.0);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
