@@ -16,5 +16,8 @@ reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
 for face in SimSun NSimSun; do
   reg 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d 'WenQuanYi Micro Hei'
 done
+# Caption buttons are drawn with Marlett; Wine does not find its own copy
+# from this prefix, so the buttons would show as letters.
+cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
 touch "$stamp"
