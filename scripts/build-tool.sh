@@ -12,7 +12,8 @@
 # they match the script only prints the path. The path is always the last line
 # of stdout; progress goes to stderr, build logs stay in the cache.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+self=$(readlink -f "${BASH_SOURCE[0]}")
+here=$(cd "$(dirname "$self")/.." && pwd)
 source "$here/scripts/env.sh"
 
 arch=i686
@@ -61,18 +62,20 @@ expected_stamp() {
   echo "libarchive $version"
   echo "arch $arch"
   toolchain_versions
-  echo "recipe $(sha256sum < "$0" | cut -d' ' -f1)"
+  echo "recipe $(sha256sum < "$self" | cut -d' ' -f1)"
 }
 
-if [ "$mode" = build ] && [ -f "$exe" ] && [ -f "$stamp" ] &&
-   [ "$(cat "$stamp")" = "$(expected_stamp)" ]; then
-  echo "$exe"
-  exit 0
-fi
+up_to_date() {
+  [ "$mode" = build ] && [ -f "$exe" ] && [ -f "$stamp" ] &&
+    [ "$(cat "$stamp")" = "$(expected_stamp)" ]
+}
+if up_to_date; then echo "$exe"; exit 0; fi
 
-# One build per cache at a time: helpers and test runs may start this together.
+# One build per cache at a time: helpers and test runs may start this
+# together, and whoever waited finds the other's result.
 exec 9>"$cache/.lock-$arch"
 flock 9
+if up_to_date; then echo "$exe"; exit 0; fi
 
 dsc=$cache/source/libarchive_${version#*:}.dsc
 fetch_source() {
@@ -108,6 +111,7 @@ build_into() {
   local work=$1 dest=$2 log=$1/build.log
   local src=$work/src obj=$work/obj
   (
+    SECONDS=0
     # Locale and clock must not reach the binary.
     export LC_ALL=C TZ=UTC
     dpkg-source -x "$dsc" "$src"
@@ -134,7 +138,9 @@ build_into() {
       -DCMAKE_C_FLAGS="$cflags" \
       -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp" \
       "${options[@]}"
+    echo "configured after ${SECONDS}s"
     cmake --build "$obj" --target bsdtar -j2
+    echo "compiled after ${SECONDS}s"
   ) >"$log" 2>&1 || { tail -n 40 "$log" >&2; die "build failed; log: $log"; }
   cp "$obj/bin/bsdtar.exe" "$dest"
 }
@@ -146,15 +152,20 @@ check_binary() {
   for dll in $("$triplet-objdump" -p "$bin" | sed -n 's/^\s*DLL Name: //p'); do
     case ${dll,,} in
       kernel32.dll|msvcrt.dll|advapi32.dll|user32.dll|bcrypt.dll) ;;
-      *) say "$bin imports $dll, which Windows does not provide"; bad=1 ;;
+      *) say "$bin imports $dll, not one of the system DLLs allowed"; bad=1 ;;
     esac
   done
-  if "$triplet-strings" -a "$bin" | grep -qF "$work"; then
+  # Held in a variable: grep -q closing a pipe early would fail it under pipefail.
+  local text
+  text=$("$triplet-strings" -a "$bin")
+  if grep -qF "$work" <<<"$text"; then
     say "$bin contains the build path $work"; bad=1
   fi
-  if "$triplet-strings" -a "$bin" |
-     grep -qE '(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9][0-9] (19|20)[0-9][0-9]'; then
+  if grep -qE '(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9][0-9] (19|20)[0-9][0-9]' <<<"$text"; then
     say "$bin contains a date string"; bad=1
+  fi
+  if grep -qE '(^|[^0-9])[0-2][0-9]:[0-5][0-9]:[0-5][0-9]($|[^0-9])' <<<"$text"; then
+    say "$bin contains a time of day"; bad=1
   fi
   return $bad
 }
@@ -162,6 +173,8 @@ check_binary() {
 fetch_source
 
 if [ "$mode" = verify ]; then
+  # Two builds from scratch in folders of different names; the cached tool is
+  # left alone. Differing binaries are kept beside it for a look with cmp -l.
   a=$(mktemp -d "$cache/repro-a.XXXXXX")
   b=$(mktemp -d "$cache/repro-b.XXXXXX")
   trap 'rm -rf "$a" "$b"' EXIT
@@ -169,16 +182,18 @@ if [ "$mode" = verify ]; then
   build_into "$a" "$a/quib_tar.exe"
   build_into "$b" "$b/quib_tar.exe"
   check_binary "$a/quib_tar.exe" "$a" || die "binary check failed"
-  if cmp "$a/quib_tar.exe" "$b/quib_tar.exe"; then
-    say "reproducible: both builds are $(sha256sum < "$a/quib_tar.exe" | cut -d' ' -f1)"
-  else
-    die "NOT reproducible: the two builds differ"
+  check_binary "$b/quib_tar.exe" "$b" || die "binary check failed"
+  if ! cmp "$a/quib_tar.exe" "$b/quib_tar.exe" >&2; then
+    cp "$a/quib_tar.exe" "$out_dir/repro-a.exe"
+    cp "$b/quib_tar.exe" "$out_dir/repro-b.exe"
+    die "NOT reproducible: see $out_dir/repro-a.exe and repro-b.exe"
   fi
+  sum=$(sha256sum < "$a/quib_tar.exe" | cut -d' ' -f1)
   if [ -f "$exe" ]; then
-    cmp "$a/quib_tar.exe" "$exe" && say "identical to the cached $exe" ||
-      say "differs from the cached $exe (built from another recipe or toolchain?)"
+    cmp -s "$a/quib_tar.exe" "$exe" && say "the cached $exe is the same" ||
+      say "the cached $exe differs (older recipe or toolchain?)"
   fi
-  echo "$a/quib_tar.exe (removed on exit)"
+  echo "reproducible: $arch quib_tar.exe sha256 $sum"
   exit 0
 fi
 
@@ -187,8 +202,11 @@ rm -rf "$work" && mkdir -p "$work"
 say "building quib_tar.exe ($arch) from libarchive $version"
 build_into "$work" "$work/quib_tar.exe"
 check_binary "$work/quib_tar.exe" "$work" || die "binary check failed"
-# Replace the result and its stamp only once both are complete.
+# The stamp goes last, so no reader takes a half-replaced tool for current.
+rm -f "$stamp"
 mv -f "$work/quib_tar.exe" "$exe.new" && mv -f "$exe.new" "$exe"
 expected_stamp >"$stamp"
+mv -f "$work/build.log" "$out_dir/build.log"
 rm -rf "$work"
+say "built in ${SECONDS}s; log: $out_dir/build.log"
 echo "$exe"
