@@ -49,7 +49,13 @@ std::string recordedStart(const ScratchFolder& scratch, const std::string& name,
     else
         shellExecute(ShellVerb::Open, helperPath("plovex_show_recorder.exe"), parameters, folder);
     if (!waitForFile(output, 20000)) return "<not started>";
-    return readTextFile(output);
+    // The recorder may still hold the file for a moment after it appears.
+    std::string text = readTextFile(output);
+    for (int attempt = 0; text == "<missing>" && attempt < 100; ++attempt) {
+        Sleep(20);
+        text = readTextFile(output);
+    }
+    return text;
 }
 
 TEST(shellExecute, StartsTheFileWithTheMappedShowCommandInTheGivenFolder) {

@@ -1,0 +1,279 @@
+// probe: looks at and pokes the program's window from another process in
+// the same Wine prefix, for the end-to-end driver. Every answer is one line
+// of JSON on stdout; every wait is bounded. Exit status 0 on success, 1 when
+// a wait timed out or the window is missing, 2 on a usage error.
+//
+//   probe [--hwnd 0xH] COMMAND ARGS...
+//     list                      the program's main windows
+//     wait-window MS [COUNT]    until COUNT (1) visible main windows exist
+//     state                     everything the driver checks
+//     wait-rows N MS            until the list box holds N rows
+//     click ID                  posts BM_CLICK to button ID
+//     select ROW                selects a list box row, as a click would
+//     key escape|enter|space    posts the key to the focused control
+//     close                     posts WM_CLOSE to the main window
+//     dialog MS                 waits for the save dialog and describes it
+//     save PATH MS [TRACK_MS [QUIET_POLL_MS]]
+//                               types PATH into the save dialog and confirms;
+//                               then follows the job for up to TRACK_MS
+//     cancel MS                 waits for the save dialog and cancels it
+//     track MS                  follows a job until the buttons come back
+//     wait-gone MS              until the main window no longer exists
+//     tempdir                   the temporary folder of this prefix
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "probe_json.h"
+#include "probe_save_dialog.h"
+#include "probe_window.h"
+
+namespace {
+
+const DWORD kPollMs = 20;
+// Sampling a running job: fine enough to see each progress step.
+const DWORD kTrackPollMs = 5;
+
+int usage()
+{
+    printLine("{\"error\":\"usage\"}");
+    return 2;
+}
+
+int fail(const std::string& why)
+{
+    printLine("{\"error\":" + jsonString(why) + "}");
+    return 1;
+}
+
+// Calls `ready` every poll interval until it is true or `ms` have passed.
+template <typename Ready>
+bool waitFor(DWORD ms, Ready ready)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (ready()) return true;
+        if (GetTickCount() - start >= ms) return false;
+        Sleep(kPollMs);
+    }
+}
+
+std::string windowListJson(const std::vector<HWND>& windows)
+{
+    std::string list = "[";
+    for (size_t i = 0; i < windows.size(); ++i) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(windows[i], &pid);
+        JsonObject o;
+        o.addHex("hwnd", (unsigned long long)(ULONG_PTR)windows[i])
+            .add("pid", (long long)pid)
+            .add("visible", IsWindowVisible(windows[i]) ? 1 : 0);
+        list += (i ? "," : "") + o.str();
+    }
+    return list + "]";
+}
+
+size_t visibleCount(const std::vector<HWND>& windows)
+{
+    size_t n = 0;
+    for (HWND w : windows) n += IsWindowVisible(w) ? 1 : 0;
+    return n;
+}
+
+// Follows a packing job: records each change of [progress, buttons, bar
+// colour, ms since tracking began] until the buttons, once seen disabled,
+// are enabled again, or the window is gone, or time runs out. The buttons are
+// read first: the job sets its last progress before it enables them, so the
+// sample that sees them back also sees the final progress. With a
+// `quietPollMs` only the buttons are watched, which needs no message to the
+// program (for timing it undisturbed); progress and colour are read at the end.
+std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0)
+{
+    DWORD start = GetTickCount();
+    std::string states = "[";
+    int lastPos = -2, lastButtons = -2;
+    unsigned long lastColour = 0;
+    bool seenDisabled = false, completed = false, gone = false;
+    for (;;) {
+        if (!IsWindow(main)) {
+            gone = true;
+            break;
+        }
+        int buttons = enabledButtons(main);
+        bool quiet = quietPollMs && !(seenDisabled && buttons == 7);
+        int pos = quiet ? lastPos : progressPosition(main);
+        unsigned long colour = quiet ? lastColour : progressBarColour(main);
+        if (pos != lastPos || buttons != lastButtons || colour != lastColour) {
+            char entry[80];
+            snprintf(entry, sizeof entry, "%s[%d,%d,\"0x%lx\",%lu]", states.size() > 1 ? "," : "", pos, buttons,
+                     colour, (unsigned long)(GetTickCount() - start));
+            states += entry;
+            lastPos = pos;
+            lastButtons = buttons;
+            lastColour = colour;
+        }
+        if (buttons != 7) seenDisabled = true;
+        if (seenDisabled && buttons == 7) {
+            completed = true;
+            break;
+        }
+        if (GetTickCount() - start >= ms) break;
+        Sleep(quietPollMs ? quietPollMs : kTrackPollMs);
+    }
+    JsonObject o;
+    o.add("completed", completed ? 1 : 0)
+        .add("seen_disabled", seenDisabled ? 1 : 0)
+        .add("gone", gone ? 1 : 0)
+        .add("elapsed_ms", (long long)(GetTickCount() - start))
+        .addRaw("states", states + "]");
+    return o.str();
+}
+
+void postKey(HWND target, WPARAM vk)
+{
+    UINT scan = MapVirtualKeyW((UINT)vk, MAPVK_VK_TO_VSC);
+    LPARAM down = 1 | (LPARAM)(scan << 16);
+    LPARAM up = down | (LPARAM)0xC0000000;
+    PostMessageW(target, WM_KEYDOWN, vk, down);
+    PostMessageW(target, WM_KEYUP, vk, up);
+}
+
+}  // namespace
+
+int main()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    int argc = 0;
+    LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(utf8FromWide(wargv[i]));
+    LocalFree(wargv);
+
+    HWND chosen = nullptr;
+    size_t a = 0;
+    if (args.size() >= 2 && args[0] == "--hwnd") {
+        chosen = reinterpret_cast<HWND>((ULONG_PTR)strtoull(args[1].c_str(), nullptr, 0));
+        a = 2;
+    }
+    if (a >= args.size()) return usage();
+    const std::string command = args[a];
+    auto arg = [&](size_t i) -> std::string { return a + 1 + i < args.size() ? args[a + 1 + i] : std::string(); };
+    auto number = [&](size_t i) -> long { return strtol(arg(i).c_str(), nullptr, 0); };
+
+    if (command == "list") {
+        printLine(windowListJson(findMainWindows()));
+        return 0;
+    }
+    if (command == "wait-window") {
+        size_t want = arg(1).empty() ? 1 : (size_t)number(1);
+        bool ok = waitFor((DWORD)number(0), [&] { return visibleCount(findMainWindows()) >= want; });
+        printLine(windowListJson(findMainWindows()));
+        return ok ? 0 : 1;
+    }
+    if (command == "tempdir") {
+        wchar_t path[MAX_PATH + 1] = L"";
+        GetTempPathW(MAX_PATH + 1, path);
+        printLine(JsonObject().addText("temp", path).str());
+        return 0;
+    }
+
+    HWND main = chosen;
+    if (!main) {
+        std::vector<HWND> windows = findMainWindows();
+        if (!windows.empty()) main = windows.front();
+    }
+    if (!main || !IsWindow(main)) {
+        if (command == "wait-gone") {
+            printLine("{\"gone\":1}");
+            return 0;
+        }
+        return fail("main window not found");
+    }
+
+    if (command == "state") {
+        printLine(mainWindowStateJson(main));
+        return 0;
+    }
+    if (command == "wait-rows") {
+        size_t want = (size_t)number(0);
+        HWND listBox = GetDlgItem(main, kListBox);
+        bool ok = waitFor((DWORD)number(1), [&] {
+            LRESULT n = -1;
+            return sendWithTimeout(listBox, LB_GETCOUNT, 0, 0, &n) && (size_t)n == want;
+        });
+        printLine(mainWindowStateJson(main));
+        return ok ? 0 : 1;
+    }
+    if (command == "click") {
+        HWND button = GetDlgItem(main, (int)number(0));
+        if (!button) return fail("no such control");
+        // Posted: a sent click on the pack button would block in the save dialog.
+        PostMessageW(button, BM_CLICK, 0, 0);
+        printLine("{\"posted\":1}");
+        return 0;
+    }
+    if (command == "select") {
+        HWND listBox = GetDlgItem(main, kListBox);
+        LRESULT r = LB_ERR;
+        sendWithTimeout(listBox, LB_SETCURSEL, (WPARAM)number(0), 0, &r);
+        // A user's click also tells the window that the selection changed.
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(kListBox, LBN_SELCHANGE), reinterpret_cast<LPARAM>(listBox));
+        printLine(JsonObject().add("result", (long long)r).str());
+        return r == LB_ERR ? 1 : 0;
+    }
+    if (command == "key") {
+        WPARAM vk = arg(0) == "escape" ? VK_ESCAPE : arg(0) == "enter" ? VK_RETURN : arg(0) == "space" ? VK_SPACE : 0;
+        if (!vk) return usage();
+        GUITHREADINFO gui = {};
+        gui.cbSize = sizeof gui;
+        HWND target = main;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
+        postKey(target, vk);
+        printLine(JsonObject().add("focus_id", target == main ? 0 : GetDlgCtrlID(target)).str());
+        return 0;
+    }
+    if (command == "close") {
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        printLine("{\"posted\":1}");
+        return 0;
+    }
+    if (command == "dialog" || command == "save" || command == "cancel") {
+        HWND dialog = nullptr;
+        DWORD wait = (DWORD)number(command == "save" ? 1 : 0);
+        if (!waitFor(wait, [&] { return (dialog = findSaveDialog(main)) != nullptr; }))
+            return fail("save dialog not found");
+        std::string described = saveDialogJson(dialog);
+        if (command == "dialog") {
+            printLine(described);
+            return 0;
+        }
+        if (command == "save") {
+            if (!confirmSaveDialog(dialog, wideFromUtf8(arg(0)))) return fail("could not fill the save dialog");
+        } else {
+            cancelSaveDialog(dialog);
+        }
+        bool closed = waitFor(wait, [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        JsonObject o;
+        o.addRaw("dialog", described).add("closed", closed ? 1 : 0);
+        DWORD trackMs = command == "save" ? (DWORD)number(2) : 0;
+        if (closed && trackMs) o.addRaw("track", trackJob(main, trackMs, (DWORD)number(3)));
+        printLine(o.str());
+        return closed ? 0 : 1;
+    }
+    if (command == "track") {
+        printLine(trackJob(main, (DWORD)number(0)));
+        return 0;
+    }
+    if (command == "wait-gone") {
+        bool ok = waitFor((DWORD)number(0), [&] { return !IsWindow(main); });
+        printLine(JsonObject().add("gone", ok ? 1 : 0).str());
+        return ok ? 0 : 1;
+    }
+    return usage();
+}
