@@ -19,10 +19,12 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from harness import ROOT, Harness, ScenarioFailure, Tools, centre, control_rect, windows_path  # noqa: E402
 from cpu_watch import CpuWatch  # noqa: E402
-from scenarios import drop_onto_list, make_large_file, START_PACKING  # noqa: E402
+from harness import (ROOT, START_PACKING, Harness, ScenarioFailure, Tools, centre, control_rect,  # noqa: E402
+                     windows_path)
+from scenario_support import drop_onto_list, make_large_file  # noqa: E402
 
 def program_run(h, app, destination, tool_dir=None):
     """One packing job; returns (wall seconds, CPU rate while the tool ran)."""

@@ -4,6 +4,7 @@ the program under test and the tools that drive it from outside.
 Everything here waits with a bound; a scenario that goes wrong raises
 ScenarioFailure and never hangs the run.
 """
+import fcntl
 import json
 import os
 import select
@@ -133,6 +134,7 @@ class Harness:
 
     # --- set-up and tear-down -------------------------------------------
     def start(self):
+        self._take_lock()
         self._clone_prefix()
         self._start_xvfb()
         self.env = self._wine_env()
@@ -167,6 +169,15 @@ class Harness:
             print(f"# logs kept in {self.workdir}", flush=True)
         else:
             shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def _take_lock(self):
+        """One run at a time owns the private prefix."""
+        self.prefix.parent.mkdir(parents=True, exist_ok=True)
+        self.lock = open(self.prefix.parent / ".lock", "w")
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            raise RuntimeError(f"another end-to-end run is using {self.prefix}")
 
     def _clone_prefix(self):
         """A private copy of the project's prefix: the run kills its own Wine

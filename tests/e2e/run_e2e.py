@@ -14,9 +14,13 @@ import traceback
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
+# Importing registers the scenarios, in this order.
+import scenarios_window  # noqa: E402,F401
+import scenarios_packing  # noqa: E402,F401
 from harness import ROOT, Harness, ScenarioFailure, Tools  # noqa: E402
-from scenarios import SCENARIOS  # noqa: E402
+from scenario_support import SCENARIOS  # noqa: E402
 
 
 def parse_args():
@@ -73,11 +77,11 @@ def main():
     try:
         try:
             harness.start()
+            print(f"# display {harness.display}, prefix {harness.prefix}, scratch {harness.workdir}", flush=True)
         except Exception as error:
             for name, _ in chosen:
                 print(f"FAIL {name}: the harness could not start: {error}", flush=True)
             chosen = []
-        print(f"# display {harness.display}, prefix {harness.prefix}, scratch {harness.workdir}", flush=True)
         for name, run in chosen:
             started = time.monotonic()
             try:

@@ -1,0 +1,150 @@
+"""What the scenarios share: their registry, the program's constants as the
+user sees them, and the steps a scenario is made of (making files, dropping
+them, packing, judging a finished job)."""
+import os
+import random
+
+from harness import (ALL_BUTTONS, LIST_BOX, PROGRESS_BAR, START_PACKING, ScenarioFailure, centre, control_rect,
+                     expect, windows_path)
+
+SCENARIOS = []
+
+LABEL_PREFIX = "官方淘宝："
+LINK_BLUE = 0x0000FF
+LINK_HOVER = 0x0088FF
+FAILURE_RED_COLORREF = 0x000000FF
+FAILURE_RED_RGB = 0xFF0000
+DROP_ACCEPTED, DROP_REFUSED = 0, 2
+JOB_TRACK_MS = 120000
+
+
+def scenario(name):
+    def register(fn):
+        SCENARIOS.append((name, fn))
+        return fn
+    return register
+
+
+# --- helpers ------------------------------------------------------------------
+
+def make_files(directory, specs):
+    """specs: (name, size or bytes). Returns the paths in the same order."""
+    paths = []
+    for i, (name, content) in enumerate(specs):
+        path = directory / name
+        if isinstance(content, int):
+            content = random.Random(f"{name}/{i}").randbytes(content)
+        path.write_bytes(content)
+        paths.append(path)
+    return paths
+
+
+def make_large_file(path, size):
+    rng = random.Random(str(path))
+    with open(path, "wb") as f:
+        left = size
+        while left:
+            chunk = min(left, 8 << 20)
+            f.write(rng.randbytes(chunk))
+            left -= chunk
+    return path
+
+
+def drop_onto_list(h, app, paths, expect_rows):
+    state = app.state()
+    status = h.drop(paths, centre(control_rect(state, LIST_BOX)))
+    expect(status == DROP_ACCEPTED, f"the list box refused a drop of {len(paths)} files (status {status})")
+    rc, state = app.probe(["wait-rows", expect_rows, 60000], timeout=120, check=False)
+    expect(rc == 0 and state, f"the list did not reach {expect_rows} rows after a drop "
+                              f"(has {len(state['rows']) if state else '?'})")
+    return state
+
+
+def job_states(track):
+    return [(pos, buttons, int(colour, 16)) for pos, buttons, colour, _ in track["states"]]
+
+
+def running_positions(states):
+    """Progress values while the buttons were disabled, from the job's own
+    first value on (a sample can fall between disabling and the first step)."""
+    running = [s[0] for s in states if s[1] != ALL_BUTTONS]
+    before = states[0][0]
+    while running and running[0] == before:
+        running.pop(0)
+    return running
+
+
+def expect_job_succeeded(track, what="the job"):
+    states = job_states(track)
+    expect(track["completed"] == 1, f"{what} did not end (buttons never came back): {states[-6:]}")
+    final = states[-1]
+    expect(final[0] == 100, f"{what} ended at progress {final[0]}, not 100: {states}")
+    expect(final[1] == ALL_BUTTONS, f"{what} left buttons disabled: {final}")
+    expect(final[2] != FAILURE_RED_COLORREF, f"{what} succeeded but the bar is red")
+    expect(any(s[1] == 0 for s in states), f"the buttons were never all disabled during {what}: {states}")
+    positions = running_positions(states) + [final[0]]
+    expect(positions == sorted(positions), f"progress went backwards during {what}: {positions}")
+
+
+def expect_job_failed(h, app, track, what):
+    """A job that put no new archive in place: the bar stops short of 100,
+    turns red, and the buttons come back."""
+    states = job_states(track)
+    expect(track["completed"] == 1, f"{what}: the job did not end: {states[-6:]}")
+    final = states[-1]
+    expect(final[0] < 100, f"{what}: the bar reached {final[0]} although no archive was put in place")
+    expect(final[1] == ALL_BUTTONS, f"{what}: buttons not re-enabled: {final}")
+    expect_bar_red(h, app, True, what)
+
+
+def expect_bar_red(h, app, red, what):
+    """The bar's colour as the bar itself reports it (PBM_GETBARCOLOR); only
+    a bar that cannot report it is judged from a screenshot. (Under Wine's
+    active "light" theme the bar is drawn themed and does not show the
+    colour it holds, so the readback is the reliable witness there.)"""
+    state = app.state()
+    colour = int(state["barcolor"], 16)
+    expect(colour != 0xFFFFFFFF, f"{what}: the progress bar did not answer")
+    if colour != 0:
+        expect((colour == FAILURE_RED_COLORREF) == red,
+               f"{what}: bar colour reads 0x{colour:08x}, expected {'red' if red else 'not red'}")
+        return
+    reds = h.screenshot().count(control_rect(state, PROGRESS_BAR), FAILURE_RED_RGB)
+    if red:
+        expect(reds > 0, f"{what}: no red pixels in the progress bar")
+    else:
+        expect(reds == 0, f"{what}: the progress bar still shows {reds} red pixels")
+
+
+def pack(h, app, destination, real_click=False, track_ms=JOB_TRACK_MS):
+    """Clicks "开始打包", names the destination in the save dialog and follows
+    the job to its end. Returns the probe's record of the job."""
+    state = app.state()
+    if real_click:
+        h.click_at(centre(control_rect(state, START_PACKING)))
+    else:
+        app.probe(["click", START_PACKING])
+    rc, answer = app.probe(["save", windows_path(destination), 20000, track_ms], timeout=track_ms / 1000 + 60,
+                           check=False)
+    expect(answer is not None and "error" not in answer, f"save dialog: {answer}")
+    expect(answer["closed"] == 1, "the save dialog did not close after Save")
+    return answer["track"]
+
+
+def expect_clean_work_folder(h):
+    folder = h.work_folder()
+    if folder.exists():
+        raise ScenarioFailure(f"the work folder is still there, holding {sorted(os.listdir(folder))[:8]}")
+    expect(not h.tool_processes(), "a tool process is still running after the job")
+
+
+def label_address(state):
+    label = state["label"]
+    expect(label.startswith(LABEL_PREFIX), f"label text {label!r} does not start with {LABEL_PREFIX!r}")
+    return label[len(LABEL_PREFIX):]
+
+
+def url_log_lines(h):
+    if not h.url_log_file.exists():
+        return []
+    return h.url_log_file.read_text("utf-8").splitlines()

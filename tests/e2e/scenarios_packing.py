@@ -1,0 +1,342 @@
+"""Scenarios of packing: full jobs checked with GNU tar, the destination
+rules, the failures that must show, hostile names, many files, two
+instances, closing and dropping during a job, and a wait that must not spin."""
+import os
+import random
+import stat
+import threading
+import time
+from pathlib import Path
+
+from archive_check import check_archive
+from cpu_watch import CpuWatch
+from harness import ALL_BUTTONS, DELETE_ALL, START_PACKING, expect, windows_path
+from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect_bar_red, expect_clean_work_folder,
+                              expect_job_failed, expect_job_succeeded, job_states, make_files, make_large_file, pack,
+                              scenario)
+
+
+# --- packing --------------------------------------------------------------------------------
+
+@scenario("pack-full")
+def pack_full(h):
+    d = h.scratch("pack-full/src")
+    out = h.scratch("pack-full/out")
+    specs = [("empty.bin", 0), ("one.txt", b"x"), ("a b c.txt", 10000), ("中文 文件.dat", 300000),
+             ("block.bin", 512), ("big.bin", 3 * 1024 * 1024 + 7)]
+    files = make_files(d, specs)
+    app = h.start_app()
+    drop_onto_list(h, app, files, len(files))
+    destination = out / "归档 1.tar"
+    track = pack(h, app, destination, real_click=True)
+    expect_job_succeeded(track)
+    check_archive(destination, [(p.name, p) for p in files])
+    expect_clean_work_folder(h)
+    expect(sorted(os.listdir(out)) == ["归档 1.tar"], f"destination folder holds {os.listdir(out)}")
+    state = app.state()
+    expect(state["rows"] == [p.name for p in files], "the list changed during the job")
+    expect_bar_red(h, app, False, "after a good job")
+    h.finish_app(app)
+
+
+@scenario("cancel")
+def cancel(h):
+    d = h.scratch("cancel/src")
+    out = h.scratch("cancel/out")
+    files = make_files(d, [("keep.txt", 1000)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 1)
+    app.probe(["click", START_PACKING])
+    answer = app.probe(["cancel", 20000], timeout=60)[1]
+    expect(answer["closed"] == 1, "the save dialog did not close on Cancel")
+    time.sleep(1.0)
+    state = app.state()
+    expect((state["progress"], state["buttons"]) == (0, ALL_BUTTONS), f"cancel changed the controls: {state['progress']}")
+    expect(not h.work_folder().exists(), "cancel created the work folder")
+    # After a finished job the bar keeps 100 through a cancel.
+    expect_job_succeeded(pack(h, app, out / "done.tar"))
+    app.probe(["click", START_PACKING])
+    answer = app.probe(["cancel", 20000], timeout=60)[1]
+    dialog = answer["dialog"]
+    expect(dialog["types"] == ["保存文件(*.tar)"], f"the save dialog offers the file types {dialog['types']}")
+    expect(dialog["name_text"] == "", f"the save dialog offered {dialog['name_text']!r} instead of an empty name")
+    expect(dialog["owner"] == "0x0", "the save dialog has an owner window")
+    time.sleep(1.0)
+    state = app.state()
+    expect((state["progress"], state["buttons"]) == (100, ALL_BUTTONS), "cancel after a job changed the controls")
+    expect(sorted(os.listdir(out)) == ["done.tar"], f"cancel wrote something: {os.listdir(out)}")
+    expect(state["rows"] == ["keep.txt"], "cancel changed the list")
+    h.finish_app(app)
+
+
+@scenario("tar-extension")
+def tar_extension(h):
+    d = h.scratch("ext/src")
+    out = h.scratch("ext/out")
+    files = make_files(d, [("member.txt", 2000)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 1)
+    for typed, produced in (("x", "x.tar"), ("y.tar", "y.tar"), ("z.TAR", "z.TAR.tar"), ("w.tar.gz", "w.tar.gz.tar")):
+        before = set(os.listdir(out))
+        expect_job_succeeded(pack(h, app, out / typed), f"the job to {typed!r}")
+        created = set(os.listdir(out)) - before
+        expect(created == {produced}, f"typing {typed!r} produced {sorted(created)}, expected {produced!r}")
+        check_archive(out / produced, [("member.txt", files[0])])
+    h.finish_app(app)
+
+
+@scenario("replace-existing")
+def replace_existing(h):
+    d = h.scratch("replace/src")
+    out = h.scratch("replace/out")
+    files = make_files(d, [("new.txt", 5000)])
+    destination = out / "old.tar"
+    destination.write_bytes(random.Random(1).randbytes(200000))
+    app = h.start_app()
+    drop_onto_list(h, app, files, 1)
+    expect_job_succeeded(pack(h, app, destination))
+    check_archive(destination, [("new.txt", files[0])])
+    expect(sorted(os.listdir(out)) == ["old.tar"], f"destination folder holds {os.listdir(out)}")
+    h.finish_app(app)
+
+
+@scenario("list-emptied-while-dialog-open")
+def list_emptied_while_dialog_open(h):
+    d = h.scratch("emptied/src")
+    out = h.scratch("emptied/out")
+    files = make_files(d, [("a.txt", 100), ("b.txt", 200)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 2)
+    app.probe(["click", START_PACKING])
+    app.probe(["dialog", 20000], timeout=60)
+    before = app.state()
+    app.probe(["click", DELETE_ALL])
+    rc, _ = app.probe(["wait-rows", 0, 10000], timeout=60, check=False)
+    expect(rc == 0, "删除全部 did not empty the list while the save dialog was open")
+    rc, answer = app.probe(["save", windows_path(out / "empty.tar"), 20000, 5000], timeout=90, check=False)
+    expect(answer and answer.get("closed") == 1, f"the save dialog did not close: {answer}")
+    states = job_states(answer["track"])
+    expect(answer["track"]["seen_disabled"] == 0, f"a job ran for an empty list: {states}")
+    expect(all(s[:2] == (before["progress"], ALL_BUTTONS) for s in states), f"controls changed: {states}")
+    expect(os.listdir(out) == [], f"something was written: {os.listdir(out)}")
+    expect_clean_work_folder(h)
+    # Still alive and able to pack.
+    drop_onto_list(h, app, files[:1], 1)
+    expect_job_succeeded(pack(h, app, out / "after.tar"), "the next job")
+    check_archive(out / "after.tar", [("a.txt", files[0])])
+    h.finish_app(app)
+
+
+@scenario("destination-read-only")
+def destination_read_only(h):
+    d = h.scratch("ro-dest/src")
+    out = h.scratch("ro-dest/out")
+    files = make_files(d, [("payload.txt", 4000)])
+    destination = out / "locked.tar"
+    old = b"the old archive must survive"
+    destination.write_bytes(old)
+    destination.chmod(0o444)
+    app = h.start_app()
+    drop_onto_list(h, app, files, 1)
+    expect_job_failed(h, app, pack(h, app, destination), "a read-only destination")
+    expect(destination.read_bytes() == old, "the read-only destination was changed")
+    expect(stat.S_IMODE(destination.stat().st_mode) == 0o444, "the destination lost its read-only mode")
+    expect(sorted(os.listdir(out)) == ["locked.tar"], f"files left beside the destination: {os.listdir(out)}")
+    expect_clean_work_folder(h)
+    # The next good job clears the red mark.
+    expect_job_succeeded(pack(h, app, out / "free.tar"), "the job after the failure")
+    expect_bar_red(h, app, False, "after the next good job")
+    check_archive(out / "free.tar", [("payload.txt", files[0])])
+    h.finish_app(app)
+
+
+@scenario("destination-is-folder")
+def destination_is_folder(h):
+    d = h.scratch("dir-dest/src")
+    out = h.scratch("dir-dest/out")
+    files = make_files(d, [("payload.txt", 4000)])
+    folder = out / "d.tar"
+    folder.mkdir()
+    (folder / "inside.txt").write_bytes(b"keep me")
+    app = h.start_app()
+    drop_onto_list(h, app, files, 1)
+    # Typed without the extension: the program's ".tar" lands on the folder.
+    expect_job_failed(h, app, pack(h, app, out / "d"), "a folder at the destination")
+    expect(folder.is_dir() and os.listdir(folder) == ["inside.txt"], "the folder at the destination was changed")
+    expect((folder / "inside.txt").read_bytes() == b"keep me", "the folder's file was changed")
+    expect(sorted(os.listdir(out)) == ["d.tar"], f"files left beside the destination: {os.listdir(out)}")
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("hostile-names")
+def hostile_names(h):
+    d = h.scratch("hostile/src")
+    out = h.scratch("hostile/out")
+    names = ["-x", "@y", "-Cfoo", "a&b", "(p)", "100%", "x^y", "semi;colon", "c,d", "!bang",
+             "%PATH%", "two  spaces", "中文 & (名) 100%.txt", "--help"]
+    files = make_files(d, [(n, 50 + 7 * i) for i, n in enumerate(names)])
+    app = h.start_app()
+    state = drop_onto_list(h, app, files, len(files))
+    expect(state["rows"] == names, f"rows: {state['rows']}")
+    destination = out / "out (1) & 100%.tar"
+    expect_job_succeeded(pack(h, app, destination))
+    check_archive(destination, [(p.name, p) for p in files])
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("many-files")
+def many_files(h):
+    d = h.scratch("many/src")
+    out = h.scratch("many/out")
+    specs = [(f"f{i:04d}{' x' if i % 7 == 0 else ''}.txt", f"file {i}\n".encode() * (1 + i % 5)) for i in range(1500)]
+    files = make_files(d, specs)
+    app = h.start_app()
+    for start in range(0, 1500, 500):
+        drop_onto_list(h, app, files[start:start + 500], start + 500)
+    state = app.state()
+    expect(state["rows"] == [p.name for p in files], "the 1,500 rows are not the dropped names in order")
+    destination = out / "many.tar"
+    expect_job_succeeded(pack(h, app, destination, track_ms=600000))
+    check_archive(destination, [(p.name, p) for p in files])
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("read-only-source")
+def read_only_source(h):
+    d = h.scratch("ro-src/src")
+    out = h.scratch("ro-src/out")
+    files = make_files(d, [("locked.txt", 3000), ("open.txt", 100)])
+    files[0].chmod(0o444)
+    app = h.start_app()
+    drop_onto_list(h, app, files, 2)
+    expect_job_succeeded(pack(h, app, out / "ro.tar"))
+    check_archive(out / "ro.tar", [(p.name, p) for p in files])
+    expect_clean_work_folder(h)
+    expect(stat.S_IMODE(files[0].stat().st_mode) == 0o444, "the source file lost its read-only mode")
+    h.finish_app(app)
+
+
+@scenario("two-instances")
+def two_instances(h):
+    d1, d2 = h.scratch("two/src1"), h.scratch("two/src2")
+    out = h.scratch("two/out")
+    files1 = make_files(d1, [(f"one-{i}.txt", 1000 + i) for i in range(30)])
+    files1.append(make_large_file(d1 / "one-big.bin", 48 << 20))
+    files2 = make_files(d2, [(f"two-{i}.dat", 2000 + i) for i in range(30)])
+    files2.append(make_large_file(d2 / "two-big.bin", 48 << 20))
+    first = h.start_app("plovex-1.log")
+    drop_onto_list(h, first, files1, len(files1))
+    second = h.start_app("plovex-2.log")
+    drop_onto_list(h, second, files2, len(files2))
+    expect(len(first.state()["rows"]) == len(files1), "the second drop reached the first window")
+    for app in (first, second):
+        app.probe(["click", START_PACKING])
+        app.probe(["dialog", 20000], timeout=60)
+    # Both confirmed at once, so both jobs run at the same time.
+    results = {}
+
+    def save(app, name):
+        results[name] = app.probe(["save", windows_path(out / name), 20000, JOB_TRACK_MS],
+                                  timeout=JOB_TRACK_MS / 1000 + 60, check=False)[1]
+    threads = [threading.Thread(target=save, args=(app, name))
+               for app, name in ((first, "first.tar"), (second, "second.tar"))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    answers = [results.get("first.tar") or {}, results.get("second.tar") or {}]
+    for answer, which in zip(answers, ("first", "second")):
+        expect("track" in answer, f"{which} save dialog: {answer}")
+        expect_job_succeeded(answer["track"], f"the {which} instance's job")
+    check_archive(out / "first.tar", [(p.name, p) for p in files1])
+    check_archive(out / "second.tar", [(p.name, p) for p in files2])
+    expect_clean_work_folder(h)
+    h.finish_app(first)
+    h.finish_app(second)
+
+
+@scenario("close-during-job")
+def close_during_job(h):
+    d = h.scratch("closing/src")
+    out = h.scratch("closing/out")
+    files = make_files(d, [("small.txt", 100)])
+    files.append(make_large_file(d / "large.bin", 300 << 20))
+    app = h.start_app()
+    drop_onto_list(h, app, files, 2)
+    destination = out / "closing.tar"
+    app.probe(["click", START_PACKING])
+    app.probe(["save", windows_path(destination), 20000, 0], timeout=60)
+    # Close while the tool is packing, not while the files are staged.
+    h.wait_until("the tool to run", lambda: (lambda s: s["buttons"] == 0 and s["progress"] >= 50)(app.state()),
+                 60, interval=0.1)
+    expect(not destination.exists(), "the job was over before the window could be closed")
+    app.probe(["close"])
+
+    def hidden_or_gone():
+        if app.proc.poll() is not None:
+            return True
+        state = app.probe(["state"], check=False)[1]
+        return state is None or "error" in state or state["visible"] == 0
+    h.wait_until("the window to hide after closing", hidden_or_gone, 15, interval=0.2)
+    status = app.wait_exit(180)
+    expect(status is not None, "the program did not exit after the job")
+    expect(status == 0, f"the program exited with status {status}")
+    check_archive(destination, [(p.name, p) for p in files])
+    expect_clean_work_folder(h)
+    app.dispose()
+    h.apps.remove(app)
+
+
+@scenario("drop-during-job")
+def drop_during_job(h):
+    d = h.scratch("late/src")
+    out = h.scratch("late/out")
+    files = make_files(d, [("early.txt", 500)])
+    files.append(make_large_file(d / "early.bin", 256 << 20))
+    late = make_files(d, [("late.txt", 700)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 2)
+    app.probe(["click", START_PACKING])
+    app.probe(["save", windows_path(out / "first.tar"), 20000, 0], timeout=60)
+    h.wait_until("the tool to run", lambda: (lambda s: s["buttons"] == 0 and s["progress"] >= 50)(app.state()),
+                 60, interval=0.1)
+    state = drop_onto_list(h, app, late, 3)
+    expect(state["buttons"] == 0, "the job was over before the late drop arrived")
+    expect_job_succeeded(app.probe(["track", JOB_TRACK_MS], timeout=JOB_TRACK_MS / 1000 + 30)[1])
+    check_archive(out / "first.tar", [(p.name, p) for p in files])
+    expect(app.state()["rows"] == ["early.txt", "early.bin", "late.txt"], "the late drop did not stay in the list")
+    expect_job_succeeded(pack(h, app, out / "second.tar"), "the next job")
+    check_archive(out / "second.tar", [(p.name, p) for p in files + late])
+    h.finish_app(app)
+
+
+@scenario("wait-does-not-spin")
+def wait_does_not_spin(h):
+    """While the tool packs, the program waits without holding a processor."""
+    d = h.scratch("spin/src")
+    out = h.scratch("spin/out")
+    files = [make_large_file(d / "data.bin", 256 << 20)] + make_files(d, [(f"n{i:03d}.txt", 4096) for i in range(100)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, len(files))
+    cmdline = Path(f"/proc/{app.proc.pid}/cmdline").read_bytes().lower()
+    expect(b"plovex.exe" in cmdline, f"process {app.proc.pid} is not the program: {cmdline[:80]!r}")
+    app.probe(["click", START_PACKING])
+    watch = CpuWatch(h, app.proc.pid)
+    watch.start()
+    try:
+        # Quiet tracking: the probe sends the program no message meanwhile.
+        _, answer = app.probe(["save", windows_path(out / "spin.tar"), 20000, JOB_TRACK_MS, 100],
+                              timeout=JOB_TRACK_MS / 1000 + 60, check=False)
+    finally:
+        watch.stop()
+    expect(answer and answer.get("track", {}).get("completed") == 1, f"the job did not end: {answer}")
+    expect(answer["track"]["states"][-1][0] == 100, f"the job failed: {answer['track']['states']}")
+    wall = watch.tool_seconds()
+    expect(wall is not None and wall >= 0.5, f"the tool was not seen running long enough to judge ({wall})")
+    rate = watch.tool_cpu_rate()
+    expect(rate < 0.3, f"the program used {rate:.2f} CPU s per second while the tool packed for {wall:.1f} s")
+    check_archive(out / "spin.tar", [(p.name, p) for p in files])
+    h.finish_app(app)
