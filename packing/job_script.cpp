@@ -5,6 +5,9 @@
 namespace {
 
 const char kToolCommand[] = "quib_tar -cvf ";
+// The listing of -v costs the hidden console far more than the packing of a
+// small file; nothing reads it.
+const char kDiscardListing[] = " 2>nul";
 const char kMarkerLine[] = "\r\necho complete > quib";
 
 // The tool reads "-..." as an option and "@..." as an archive to include,
@@ -24,6 +27,7 @@ JobScript namesOnCommandLine(const std::string& archiveName, const std::vector<s
         line += ' ';
         if (!name.empty()) line += scriptArgument(name);
     }
+    line += kDiscardListing;
     std::string batch;
     fits = encode(line, batch) && batch.size() <= kMaxBatchLine;
     return JobScript{batch + kMarkerLine, false, std::string()};
@@ -32,7 +36,8 @@ JobScript namesOnCommandLine(const std::string& archiveName, const std::vector<s
 JobScript namesInFile(const std::string& archiveName, const std::vector<std::string>& names,
                       const BatchEncoder& encode) {
     // With --null the tool takes every line of the names file literally.
-    std::string line = commandStart(archiveName) + " --null -T " + WorkFolder::kNamesFileName;
+    std::string line =
+        commandStart(archiveName) + " --null -T " + WorkFolder::kNamesFileName + kDiscardListing;
     std::string batch;
     if (!encode(line, batch)) batch = line;
     std::string list;

@@ -98,17 +98,14 @@ def expect_job_failed(h, app, track, what):
 
 
 def expect_bar_red(h, app, red, what):
-    """The bar's colour as the bar itself reports it (PBM_GETBARCOLOR); only
-    a bar that cannot report it is judged from a screenshot. (Under Wine's
-    active "light" theme the bar is drawn themed and does not show the
-    colour it holds, so the readback is the reliable witness there.)"""
+    """The bar's colour as the bar itself reports it (PBM_GETBARCOLOR) and as
+    the screen shows it."""
     state = app.state()
     colour = int(state["barcolor"], 16)
     expect(colour != 0xFFFFFFFF, f"{what}: the progress bar did not answer")
     if colour != 0:
         expect((colour == FAILURE_RED_COLORREF) == red,
                f"{what}: bar colour reads 0x{colour:08x}, expected {'red' if red else 'not red'}")
-        return
     reds = h.screenshot().count(control_rect(state, PROGRESS_BAR), FAILURE_RED_RGB)
     if red:
         expect(reds > 0, f"{what}: no red pixels in the progress bar")

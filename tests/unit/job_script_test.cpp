@@ -17,7 +17,7 @@ const char kMarkerLine[] = "\r\necho complete > quib";
 TEST(JobScript, ThreeNamesOnOneLineThenTheMarkerCommand) {
     JobScript script = makeJobScript("backup.tar", {"a.txt", "b c.txt", "d"}, sameBytes);
     EXPECT_FALSE(script.usesNamesFile);
-    EXPECT_EQ(script.text, std::string("quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" \"d\"") +
+    EXPECT_EQ(script.text, std::string("quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" \"d\" 2>nul") +
                                kMarkerLine);
 }
 
@@ -47,14 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Names, ScriptArgument, ::testing::ValuesIn(kArguments))
 
 TEST(JobScript, EmptyMemberNameAddsOnlyItsSpace) {
     JobScript script = makeJobScript("x.tar", {"a", "", "b"}, sameBytes);
-    EXPECT_EQ(script.text, std::string("quib_tar -cvf \"x.tar\" -C files \"a\"  \"b\"") + kMarkerLine);
+    EXPECT_EQ(script.text, std::string("quib_tar -cvf \"x.tar\" -C files \"a\"  \"b\" 2>nul") + kMarkerLine);
 }
 
 TEST(JobScript, NamesTheToolReadsAsOptionsGoThroughTheNamesFile) {
     for (const char* hostile : {"-x", "@archive.tar", "-Cdir", "--files-from=x"}) {
         JobScript script = makeJobScript("x.tar", {"a", hostile}, sameBytes);
         EXPECT_TRUE(script.usesNamesFile) << hostile;
-        EXPECT_EQ(script.text, std::string("quib_tar -cvf \"x.tar\" -C files --null -T names") + kMarkerLine);
+        EXPECT_EQ(script.text, std::string("quib_tar -cvf \"x.tar\" -C files --null -T names 2>nul") + kMarkerLine);
         EXPECT_EQ(script.namesFile, std::string("a") + '\0' + hostile + '\0');
     }
 }
@@ -67,7 +67,7 @@ TEST(JobScript, LineOverTheInterpreterLimitUsesTheNamesFile) {
 
     // Just under the limit the names stay on the line.
     std::string prefix = "quib_tar -cvf \"x.tar\" -C files ";
-    std::string name(kMaxBatchLine - prefix.size() - 2, 'n');
+    std::string name(kMaxBatchLine - prefix.size() - 2 - std::string(" 2>nul").size(), 'n');
     JobScript fits = makeJobScript("x.tar", {name}, sameBytes);
     EXPECT_FALSE(fits.usesNamesFile);
     EXPECT_EQ(fits.text.size() - (sizeof kMarkerLine - 1), kMaxBatchLine);
@@ -82,7 +82,7 @@ TEST(JobScript, LineIsWrittenInTheInterpreterEncoding) {
         return true;
     };
     JobScript script = makeJobScript("x.tar", {"a"}, upper);
-    EXPECT_EQ(script.text, std::string("QUIB_TAR -CVF \"X.TAR\" -C FILES \"A\"") + kMarkerLine);
+    EXPECT_EQ(script.text, std::string("QUIB_TAR -CVF \"X.TAR\" -C FILES \"A\" 2>NUL") + kMarkerLine);
 }
 
 TEST(JobScript, NameWithoutEquivalentInTheInterpreterEncodingGoesThroughTheNamesFile) {

@@ -92,7 +92,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "tar.bat")) script = sys.files[kWork + "tar.bat"].bytes;
     };
     run();
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\"\r\necho complete > quib");
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" 2>nul\r\necho complete > quib");
 }
 
 TEST_F(PackJobTest, DispatchesEventsBeforeEachCopyAndWhileWaiting) {
