@@ -18,13 +18,15 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || { need_install=1; break; }
 done
 
+# The tar tool is built from libarchive's source, from Debian's deb-src index.
+if [ -f /etc/apt/sources.list.d/debian.sources ] &&
+   ! grep -q 'deb-src' /etc/apt/sources.list.d/debian.sources; then
+  sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+  need_install=1
+fi
+
 if [ "$need_install" = 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  # libarchive's source comes from Debian's deb-src index.
-  if [ -f /etc/apt/sources.list.d/debian.sources ] &&
-     ! grep -q 'deb-src' /etc/apt/sources.list.d/debian.sources; then
-    sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-  fi
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${packages[@]}"
 fi
