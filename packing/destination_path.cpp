@@ -1,7 +1,5 @@
 #include "destination_path.h"
 
-#include "../services/file_operations.h"
-
 std::string withTarExtension(const std::string& chosen) {
     static const std::string kExtension = ".tar";
     if (chosen.size() >= kExtension.size() &&
