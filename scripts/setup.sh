@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build googletest libgtest-dev
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xdotool x11-utils x11-apps imagemagick libx11-dev
+  wine wine64 fonts-wine xvfb xdotool x11-utils x11-apps imagemagick libx11-dev
   locales fonts-wqy-microhei dpkg-dev tar file python3
 )
 
