@@ -16,11 +16,25 @@ bool isDotEntry(const char* name) {
 
 bool clearFolder(const std::string& path);
 
+// A drive's root ("C:\") keeps its backslash: without it, it would name
+// the drive's current folder.
+std::string withoutTrailingBackslash(const std::string& path) {
+    if (!endsWithBackslash(path) || path.size() < 2 || path[path.size() - 2] == ':') return path;
+    return path.substr(0, path.size() - 1);
+}
+
+// A junction or a symbolic link: what it points to belongs to someone else,
+// so the link itself goes and nothing behind it is touched.
+bool isLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+bool isFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
 bool deleteEntry(const std::string& folder, const WIN32_FIND_DATAA& entry) {
     const std::string entryPath = folder + entry.cFileName;
     if (!fitsMaxPath(entryPath)) return false;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return clearFolder(entryPath) && RemoveDirectoryA(entryPath.c_str());
+    const DWORD attributes = entry.dwFileAttributes;
+    if (isFolder(attributes) && isLink(attributes)) return RemoveDirectoryA(entryPath.c_str()) != 0;
+    if (isFolder(attributes)) return clearFolder(entryPath) && RemoveDirectoryA(entryPath.c_str());
     return DeleteFileA(entryPath.c_str()) != 0;
 }
 
@@ -50,6 +64,12 @@ bool clearFolder(const std::string& path) {
 int deleteDirectoryTree(const std::string& path) {
     // "\" would be the root of the current drive.
     if (path.empty() || path == "\\") return 0;
+    // Asked without a trailing backslash, which would have the platform
+    // look through the link to its target.
+    const std::string named = withoutTrailingBackslash(path);
+    const DWORD attributes = GetFileAttributesA(named.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && isFolder(attributes) && isLink(attributes))
+        return RemoveDirectoryA(named.c_str()) ? 1 : 0;
     if (!clearFolder(path)) return 0;
     return RemoveDirectoryA(path.c_str()) ? 1 : 0;
 }

@@ -85,6 +85,55 @@ std::string unixPathOf(const std::string& windowsPath) {
     return path;
 }
 
+// Waits a while for `done` to hold of the path's attributes.
+bool waitForAttributes(const std::string& path, bool (*done)(DWORD)) {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    for (;;) {
+        if (done(GetFileAttributesA(path.c_str()))) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(20);
+    }
+}
+
+// Runs a Unix program, which Wine can start. The handle Wine gives for it
+// does not tell when the program is done, so callers wait for its effect.
+void runUnixProgram(const char* program, std::string commandLine) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                       nullptr, &startup, &info)) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+}
+
+// A symbolic link to a folder. Wine's CreateSymbolicLinkA does nothing, but
+// Wine shows a Unix symbolic link to a folder as a folder reparse point, so
+// under Wine the link is made with ln.
+bool makeFolderLink(const std::string& link, const std::string& target) {
+    const std::string unixLink = unixPathOf(link);
+    const std::string unixTarget = unixPathOf(target);
+    if (!unixLink.empty() && !unixTarget.empty())
+        runUnixProgram("Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"");
+    else
+        CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    if (!waitForAttributes(link, [](DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES; }))
+        return false;
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Removes the link itself, which Wine's RemoveDirectoryA does not do.
+void removeFolderLink(const std::string& link) {
+    const std::string unixLink = unixPathOf(link);
+    if (unixLink.empty())
+        RemoveDirectoryA(link.c_str());
+    else
+        runUnixProgram("Z:\\bin\\rm", "rm -f \"" + unixLink + "\"");
+    waitForAttributes(link, [](DWORD attributes) { return attributes == INVALID_FILE_ATTRIBUTES; });
+}
+
 // A drive letter mapped onto a scratch folder, so that "\" can be tried on a
 // drive root whose loss costs nothing.
 class ScratchDrive {
@@ -180,6 +229,63 @@ TEST(deleteDirectoryTree, RefusesEmptyPathAndDriveRoot) {
     EXPECT_EQ(rootResult, 0);
     EXPECT_TRUE(exists(scratch / "marker.txt"));
     EXPECT_TRUE(exists(scratch / "folder"));
+}
+
+// Someone else's folder, reached through links in the tree: none of its
+// files may go. (Wine removes a link's target instead of the link when the
+// target is empty, and fails when it is not, so the target has files and
+// the check is only that what lies behind the links stays.)
+class LinkedFolder : public ::testing::Test {
+protected:
+    LinkedFolder() {
+        makeFolder(target);
+        makeFolder(target + "\\inner");
+        writeTextFile(target + "\\keep.txt", "keep");
+        writeTextFile(target + "\\inner\\deep.txt", "deep");
+    }
+    // The links go before the scratch folder, whose clean-up would follow them.
+    ~LinkedFolder() override {
+        for (const std::string& link : links) removeFolderLink(link);
+    }
+    bool plantLink(const std::string& link) {
+        links.push_back(link);
+        return makeFolderLink(link, target);
+    }
+    void expectTargetIntact() {
+        EXPECT_EQ(readTextFile(target + "\\keep.txt"), "keep");
+        EXPECT_EQ(readTextFile(target + "\\inner\\deep.txt"), "deep");
+    }
+
+    ScratchFolder scratch;
+    const std::string target = scratch / "someone else";
+    std::vector<std::string> links;
+};
+
+TEST_F(LinkedFolder, IsNeverEnteredFromALinkInTheTree) {
+    const std::string root = scratch / "root\\";
+    makeFolder(root);
+    makeFolder(root + "sub");
+    writeTextFile(root + "own.txt", "own");
+    ASSERT_TRUE(plantLink(root + "link")) << "no folder link could be made";
+    ASSERT_TRUE(plantLink(root + "sub\\deeper link"));
+
+    const int result = deleteDirectoryTree(root);
+
+    expectTargetIntact();
+    // Where the platform removes a link itself (Windows), the whole tree goes.
+    if (result == 1) {
+        EXPECT_FALSE(exists(root));
+    }
+}
+
+TEST_F(LinkedFolder, IsNeverEnteredWhenTheTreeItselfIsALink) {
+    const std::string link = scratch / "work link";
+    ASSERT_TRUE(plantLink(link)) << "no folder link could be made";
+    for (const std::string suffix : {"", "\\"}) {
+        SCOPED_TRACE("suffix '" + suffix + "'");
+        deleteDirectoryTree(link + suffix);
+        expectTargetIntact();
+    }
 }
 
 }  // namespace
