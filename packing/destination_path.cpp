@@ -1,5 +1,7 @@
 #include "destination_path.h"
 
+#include "../filelist/member_name.h"
+
 std::string withTarExtension(const std::string& chosen) {
     static const std::string kExtension = ".tar";
     if (chosen.size() >= kExtension.size() &&
@@ -9,8 +11,11 @@ std::string withTarExtension(const std::string& chosen) {
 }
 
 std::string freeNameBeside(FileOperations& fs, const std::string& destination) {
-    std::string candidate = destination + ".part";
-    for (int n = 1; fs.fileExists(candidate); ++n)
-        candidate = destination + ".part" + std::to_string(n);
-    return candidate;
+    const std::string name = memberNameOf(destination);
+    const std::string folder = destination.substr(0, destination.size() - name.size());
+    for (unsigned n = 1;; ++n) {
+        const std::string candidate = "~" + std::to_string(n);
+        if (candidate.size() > name.size()) return std::string();
+        if (!fs.fileExists(folder + candidate)) return folder + candidate;
+    }
 }

@@ -7,12 +7,15 @@ public:
     using ProcessHandle = void*;
 
     virtual ~ProcessOperations() = default;
-    // Runs `file` through the shell's "open" verb, hidden, with `folder` as
-    // its current folder. Returns the started process, or nullptr.
-    virtual ProcessHandle startHidden(const std::string& file, const std::string& folder) = 0;
+    // Runs the batch script at `script` (a full path) with the command
+    // interpreter itself, hidden, with `folder` as its current folder.
+    // Returns the interpreter's process, or nullptr.
+    virtual ProcessHandle startHidden(const std::string& script, const std::string& folder) = 0;
     // Blocks until input arrives for this thread, `process` ends (when not
     // nullptr) or `milliseconds` pass. True when `process` has ended.
     virtual bool waitForInputOrExit(ProcessHandle process, unsigned milliseconds) = 0;
+    // Milliseconds on a clock that only moves forward, for deadlines.
+    virtual unsigned long long clockMilliseconds() = 0;
     virtual void closeProcess(ProcessHandle process) = 0;
     // Dispatches what is queued; leaves a quit message queued.
     virtual void processPendingEvents() = 0;
@@ -23,7 +26,8 @@ public:
     virtual bool toBatchText(const std::string& ansi, std::string& batch) = 0;
     // Keeps the jobs of several running instances apart. acquire() waits,
     // dispatching events, until no other instance holds the lock; the
-    // owning thread may acquire it again (a nested job).
-    virtual void acquireJobLock() = 0;
+    // owning thread may acquire it again (a nested job). False when the
+    // lock cannot be had at all: the job must not run then.
+    virtual bool acquireJobLock() = 0;
     virtual void releaseJobLock() = 0;
 };

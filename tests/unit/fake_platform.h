@@ -27,7 +27,7 @@ public:
     FakePlatform() { folders = {"C:\\", "C:\\temp\\", "D:\\", "D:\\out\\"}; }
 
     // FileOperations
-    std::string tempFolderPath() override { return kTemp; }
+    std::string tempFolderPath() override { return temp; }
     bool createDirectory(const std::string& path) override {
         log.push_back("mkdir " + path);
         if (exists(path) || !folders.count(parentOf(path))) return false;
@@ -37,6 +37,8 @@ public:
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override {
         log.push_back("write " + path);
         if (!folders.count(parentOf(path)) || folders.count(withSlash(path))) return false;
+        // A running tool holds its own program file.
+        if (leftoverTools > 0 && memberOf(path) == "quib_tar.exe") return false;
         files[path] = File{std::string(static_cast<const char*>(bytes), size), false};
         return true;
     }
@@ -57,6 +59,8 @@ public:
     }
     bool replaceFile(const std::string& source, const std::string& target) override {
         log.push_back("replace " + source + " > " + target);
+        replaceTimes.push_back(clock);
+        if (lockedUntil.count(target) && clock < lockedUntil[target]) return false;
         if (!files.count(source) || folders.count(withSlash(target))) return false;
         if (files.count(target) && files[target].readOnly) return false;
         files[target] = files[source];
@@ -91,21 +95,34 @@ public:
     }
 
     // ProcessOperations
-    ProcessHandle startHidden(const std::string& file, const std::string& folder) override {
-        log.push_back("start " + folder + file);
+    ProcessHandle startHidden(const std::string& script, const std::string& folder) override {
+        log.push_back("start " + script + " in " + folder);
         if (tool == Tool::NeverStarts) return nullptr;
         started = true;
-        toolEnded = false;
+        scriptEnded = false;
         waits = 0;
+        scriptEndsAt = kNever;
         if (runsAtStart) runTool();
         return &started;
     }
-    bool waitForInputOrExit(ProcessHandle process, unsigned) override {
-        if (process == nullptr) return false;
+    // Time passes only here: a wait lasts its full time, or until the next
+    // input when input arrives every `inputEvery` milliseconds.
+    bool waitForInputOrExit(ProcessHandle process, unsigned milliseconds) override {
+        const unsigned waited = inputEvery && inputEvery < milliseconds ? inputEvery : milliseconds;
+        if (process == nullptr) {
+            clock += waited;
+            return false;
+        }
         ++waits;
         if (waits == toolRunsAtWait) runTool();
-        return toolEnded;
+        if (!scriptEnded && scriptEndsAt != kNever && clock + waited >= scriptEndsAt) {
+            clock = scriptEndsAt > clock ? scriptEndsAt : clock;
+            endScript();
+        }
+        if (!scriptEnded) clock += waited;
+        return scriptEnded;
     }
+    unsigned long long clockMilliseconds() override { return clock; }
     void closeProcess(ProcessHandle process) override {
         if (process == &started) log.push_back("close");
     }
@@ -115,13 +132,19 @@ public:
     }
     bool killProcess(const std::string& name) override {
         log.push_back("kill " + name);
-        return false;
+        killTimes.push_back(clock);
+        if (leftoverTools == 0) return false;
+        --leftoverTools;
+        return true;
     }
     bool toBatchText(const std::string& text, std::string& batch) override {
         batch = text;
         return true;
     }
-    void acquireJobLock() override { log.push_back("lock"); }
+    bool acquireJobLock() override {
+        log.push_back("lock");
+        return !lockRefused;
+    }
     void releaseJobLock() override { log.push_back("unlock"); }
 
     // JobView
@@ -149,12 +172,22 @@ public:
     std::string chosenPath() const override { return answer; }
 
     // The tool: packs the staged files named by the script into the archive.
+    // The script's process ends with it, or `scriptLingers` milliseconds
+    // later (never when negative); without a marker it ends at once.
     void runTool() {
-        toolEnded = true;
+        log.push_back("tool ran");
+        if (scriptLingers == 0 || tool == Tool::EndsWithoutMarker)
+            endScript();
+        else if (scriptLingers > 0)
+            scriptEndsAt = clock + static_cast<unsigned long long>(scriptLingers);
         if (tool == Tool::EndsWithoutMarker) return;
         std::string work = std::string(kTemp) + "tar_tools\\";
         if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
         files[work + "quib"] = File{"complete\r\n", false};
+    }
+    void endScript() {
+        scriptEnded = true;
+        log.push_back("script ended");
     }
     int countStaged() const {
         std::string staging = std::string(kTemp) + "tar_tools\\files\\";
@@ -166,6 +199,7 @@ public:
     bool exists(const std::string& path) const { return files.count(path) || folders.count(withSlash(path)); }
     static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
     static std::string withSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
+    static std::string memberOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
     static std::string parentOf(const std::string& path) {
         std::string p = path;
         if (!p.empty() && p.back() == '\\') p.pop_back();
@@ -176,8 +210,9 @@ public:
         for (const auto& line : log) n += line == entry;
         return n;
     }
-    std::ptrdiff_t indexOf(const std::string& entry) const {
-        for (std::size_t i = 0; i < log.size(); ++i)
+    // The first log line equal to `entry` at or after `from`, or -1.
+    std::ptrdiff_t indexOf(const std::string& entry, std::size_t from = 0) const {
+        for (std::size_t i = from; i < log.size(); ++i)
             if (log[i] == entry) return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
@@ -187,16 +222,27 @@ public:
     std::set<std::string> undeletable;
     std::vector<std::string> log;
     std::vector<int> progress;
+    std::vector<unsigned long long> replaceTimes;
+    std::vector<unsigned long long> killTimes;
+    std::map<std::string, unsigned long long> lockedUntil;  // replacing fails before then
     std::function<void()> onEvents;
     std::function<void()> onDialog;
     std::string answer;
     std::string archiveName;
     std::string dialogFilter;
     unsigned long dialogFlags = 0;
+    std::string temp = kTemp;
     Tool tool = Tool::Packs;
     int waits = 0;
     int toolRunsAtWait = 3;
+    int scriptLingers = 0;
+    static constexpr unsigned long long kNever = ~0ull;
+    unsigned long long scriptEndsAt = kNever;
+    int leftoverTools = 0;  // running tool processes, each ended by one kill
+    unsigned inputEvery = 0;
+    unsigned long long clock = 0;
     bool started = false;
     bool runsAtStart = false;
-    bool toolEnded = false;
+    bool scriptEnded = false;
+    bool lockRefused = false;
 };

@@ -59,7 +59,7 @@ TEST_F(PackJobTest, PacksEveryEntryIntoTheDestination) {
     ASSERT_TRUE(sys.files.count("D:\\out\\backup.tar"));
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
     EXPECT_FALSE(workFolderLeft());
-    EXPECT_FALSE(sys.exists("D:\\out\\backup.tar.part"));
+    EXPECT_FALSE(sys.exists("D:\\out\\~1"));
     // The user's files are untouched, the read-only one included.
     EXPECT_TRUE(sys.files["D:\\src\\b c.txt"].readOnly);
     EXPECT_EQ(files.size(), 2u);
@@ -68,21 +68,26 @@ TEST_F(PackJobTest, PacksEveryEntryIntoTheDestination) {
 TEST_F(PackJobTest, StepsRunInOrder) {
     run();
     std::vector<std::string> steps = {
-        "buttons off", "progress 20", "lock", "mkdir " + kWork,
+        "buttons off", "progress 20", "lock",
+        // A leftover tool is ended and a leftover folder removed first.
+        "kill quib_tar.exe", "deltree " + kWork, "mkdir " + kWork,
         "write " + kWork + "quib_tar.exe", "write " + kWork + "helper.dll",
         "copy D:\\src\\a.txt > " + kWork + "files\\a.txt",
         "copy D:\\src\\b c.txt > " + kWork + "files\\b c.txt",
-        "progress 50", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat", "close",
-        "progress 70", "progress 75", "replace D:\\out\\backup.tar.part > D:\\out\\backup.tar",
-        "progress 95", "kill quib_tar.exe", "unlock", "progress 100", "buttons on"};
-    std::ptrdiff_t last = -1;
+        "progress 50", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat in " + kWork,
+        "tool ran", "script ended", "close",
+        "progress 70", "move " + kWork + "backup.tar > D:\\out\\~1", "progress 75",
+        "replace D:\\out\\~1 > D:\\out\\backup.tar", "progress 95",
+        "kill quib_tar.exe", "deltree " + kWork, "unlock", "progress 100", "buttons on"};
+    std::size_t from = 0;
     for (const std::string& step : steps) {
-        std::ptrdiff_t at = sys.indexOf(step);
-        EXPECT_GT(at, last) << step;
-        last = at;
+        std::ptrdiff_t at = sys.indexOf(step, from);
+        ASSERT_GE(at, 0) << step << " missing or out of order";
+        from = static_cast<std::size_t>(at) + 1;
     }
-    EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 30u);
-    EXPECT_EQ(sys.countOf("deltree " + kWork), 31u);  // once before staging, 30 passes after
+    // Each clean-up stops after its first pass: no tool, no folder left.
+    EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 2u);
+    EXPECT_EQ(sys.countOf("deltree " + kWork), 2u);
     EXPECT_EQ(sys.files.count(kWork + "tar.bat"), 0u);
 }
 
@@ -107,9 +112,10 @@ TEST_F(PackJobTest, FinishedToolEndsTheWaitWithoutDispatching) {
     sys.toolRunsAtWait = 0;
     sys.runsAtStart = true;
     run();
-    std::ptrdiff_t start = sys.indexOf("start " + kWork + "tar.bat");
+    std::ptrdiff_t start = sys.indexOf("start " + kWork + "tar.bat in " + kWork);
     ASSERT_GE(start, 0);
-    EXPECT_EQ(sys.waits, 0);
+    // One look, which finds the script's process ended already.
+    EXPECT_EQ(sys.waits, 1);
     for (std::size_t i = start; i < sys.log.size(); ++i) EXPECT_NE(sys.log[i], "events");
     EXPECT_EQ(sys.progress.back(), 100);
 }
@@ -126,10 +132,12 @@ TEST_F(PackJobTest, DestinationKeepsItsExactNameWhenItEndsInTar) {
 
 TEST_F(PackJobTest, ReplacesAnExistingDestinationOnlyWithTheCompleteArchive) {
     sys.files["D:\\out\\backup.tar"] = {"old", false};
-    sys.files["D:\\out\\backup.tar.part"] = {"user's own file", false};
+    sys.files["D:\\out\\~1"] = {"user's own file", false};
     run();
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
-    EXPECT_EQ(sys.files["D:\\out\\backup.tar.part"].bytes, "user's own file");
+    EXPECT_EQ(sys.files["D:\\out\\~1"].bytes, "user's own file");
+    EXPECT_EQ(sys.countOf("replace D:\\out\\~2 > D:\\out\\backup.tar"), 1u);
+    EXPECT_FALSE(sys.exists("D:\\out\\~2"));
     EXPECT_EQ(sys.countOf("delete D:\\out\\backup.tar"), 0u);
     EXPECT_EQ(sys.progress.back(), 100);
 }
@@ -142,11 +150,13 @@ protected:
         EXPECT_NE(sys.progress.back(), 100);
         EXPECT_EQ(sys.log.back(), "buttons on");
         EXPECT_EQ(sys.log[sys.log.size() - 2], "failed");
-        EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 30u);
+        // The clean-up after the job ran while the lock was held.
+        EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 2u);
         EXPECT_LT(sys.indexOf("lock"), sys.indexOf("unlock"));
+        EXPECT_LT(sys.indexOf("kill quib_tar.exe", sys.indexOf("mkdir " + kWork)), sys.indexOf("unlock"));
         EXPECT_FALSE(workFolderLeft());
         EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "old");
-        EXPECT_FALSE(sys.exists("D:\\out\\backup.tar.part"));
+        EXPECT_FALSE(sys.exists("D:\\out\\~1"));
     }
 };
 
@@ -173,12 +183,38 @@ TEST_F(FailedJob, ScriptThatCannotStart) {
     expectFailure();
 }
 
-TEST_F(FailedJob, DestinationThatCannotBeReplacedIsGivenUpAfterBoundedTries) {
-    sys.files["D:\\out\\backup.tar"] = {"old", true};
+TEST_F(FailedJob, DestinationThatCannotBeReplacedIsGivenUpAfterAboutASecond) {
+    // Input arriving all the time must not use the tries up early.
+    for (unsigned inputEvery : {0u, 1u}) {
+        SCOPED_TRACE("input every " + std::to_string(inputEvery) + " ms");
+        sys.log.clear();
+        sys.replaceTimes.clear();
+        sys.inputEvery = inputEvery;
+        sys.files["D:\\out\\backup.tar"] = {"old", true};
+        run();
+        ASSERT_GE(sys.replaceTimes.size(), 2u);
+        const unsigned long long span = sys.replaceTimes.back() - sys.replaceTimes.front();
+        EXPECT_GE(span, 1000u);
+        EXPECT_LE(span, 1100u);
+        EXPECT_GE(sys.replaceTimes.size(), 10u);
+        EXPECT_LE(sys.replaceTimes.size(), 12u);
+        expectFailure();
+        EXPECT_TRUE(sys.files["D:\\out\\backup.tar"].readOnly);
+    }
+}
+
+TEST_F(PackJobTest, DestinationHeldForAMomentIsReplacedOnceLetGo) {
+    sys.files["D:\\out\\backup.tar"] = {"old", false};
+    sys.inputEvery = 1;
+    // Held from the start of the job for 700 ms of waiting.
+    sys.lockedUntil["D:\\out\\backup.tar"] = 700;
     run();
-    EXPECT_EQ(sys.countOf("replace D:\\out\\backup.tar.part > D:\\out\\backup.tar"), 10u);
-    expectFailure();
-    EXPECT_TRUE(sys.files["D:\\out\\backup.tar"].readOnly);
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_EQ(sys.progress.back(), 100);
+    // The pauses between tries dispatched events.
+    const std::ptrdiff_t firstTry = sys.indexOf("replace D:\\out\\~1 > D:\\out\\backup.tar");
+    EXPECT_GE(sys.indexOf("events", static_cast<std::size_t>(firstTry)), 0);
+    EXPECT_LT(sys.indexOf("events", static_cast<std::size_t>(firstTry)), sys.indexOf("progress 95"));
 }
 
 TEST_F(FailedJob, NextJobClearsTheFailureMark) {
@@ -201,7 +237,7 @@ TEST_F(PackJobTest, LeftoverMarkerAndArchiveAreRemovedBeforeTheScriptStarts) {
     sys.tool = FakePlatform::Tool::EndsWithoutMarker;
     run();
     // Neither could be removed, so the tool is not started on them.
-    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat"), -1);
+    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat in " + kWork), -1);
     EXPECT_NE(sys.progress.back(), 100);
     EXPECT_FALSE(sys.files.count("D:\\out\\backup.tar"));
 }
@@ -257,6 +293,81 @@ TEST_F(PackJobTest, SameMemberNameTwiceStagesTheLaterFile) {
     };
     run();
     EXPECT_EQ(staged, "later");
+}
+
+// A job that cannot run safely is refused before anything is touched: the
+// failure look, and the buttons back.
+TEST_F(PackJobTest, RefusesWithoutATemporaryFolder) {
+    sys.temp = "";
+    run();
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"setup", "dialog", "buttons off", "not failed", "progress 20",
+                                                 "failed", "buttons on"}));
+}
+
+TEST_F(PackJobTest, RefusesWhenTheLockCannotBeHad) {
+    sys.lockRefused = true;
+    run();
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"setup", "dialog", "buttons off", "not failed", "progress 20",
+                                                 "lock", "failed", "buttons on"}));
+}
+
+TEST_F(PackJobTest, WaitsForTheScriptToEndBeforeCleaningUp) {
+    sys.scriptLingers = 300;
+    sys.inputEvery = 10;
+    run();
+    const std::ptrdiff_t toolRan = sys.indexOf("tool ran");
+    const std::ptrdiff_t scriptEnded = sys.indexOf("script ended");
+    ASSERT_GE(toolRan, 0);
+    EXPECT_GT(scriptEnded, toolRan);
+    // Dispatching meanwhile: the window stays alive.
+    EXPECT_LT(sys.indexOf("events", static_cast<std::size_t>(toolRan)), scriptEnded);
+    EXPECT_LT(scriptEnded, sys.indexOf("close"));
+    EXPECT_LT(scriptEnded, sys.indexOf("kill quib_tar.exe", static_cast<std::size_t>(toolRan)));
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+TEST_F(PackJobTest, ScriptThatDoesNotEndIsWaitedForAFewSecondsOnly) {
+    sys.scriptLingers = -1;
+    run();
+    // Three polls of 50 ms for the marker, then at most five seconds.
+    EXPECT_GE(sys.clock, 150u + 5000u);
+    EXPECT_LE(sys.clock, 150u + 5000u + 50u);
+    EXPECT_EQ(sys.countOf("close"), 1u);
+    // The marker says the tool has ended, so the archive is complete.
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+TEST_F(PackJobTest, LeftoverToolIsEndedBeforeStagingWhileLocked) {
+    sys.leftoverTools = 2;
+    run();
+    const std::ptrdiff_t locked = sys.indexOf("lock");
+    const std::ptrdiff_t staging = sys.indexOf("mkdir " + kWork);
+    ASSERT_GE(locked, 0);
+    std::size_t killsBefore = 0;
+    for (std::ptrdiff_t i = locked; i < staging; ++i) killsBefore += sys.log[i] == "kill quib_tar.exe";
+    // Two that ended and one that found no more.
+    EXPECT_EQ(killsBefore, 3u);
+    EXPECT_EQ(sys.leftoverTools, 0);
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+TEST_F(PackJobTest, CleanUpPassesThatLeaveSomethingPauseWithinABound) {
+    // A staged copy that cannot be deleted keeps the work folder.
+    sys.undeletable = {kWork + "files\\a.txt"};
+    run();
+    EXPECT_EQ(sys.progress.back(), 100);
+    // One pass before staging (nothing there), thirty after the job.
+    ASSERT_EQ(sys.killTimes.size(), 31u);
+    const unsigned long long first = sys.killTimes[1];
+    const unsigned long long last = sys.killTimes.back();
+    EXPECT_GE(last - first, 1000u);  // the passes did pause
+    EXPECT_LE(last - first, 2000u);  // but not for long in all
+    EXPECT_TRUE(workFolderLeft());
+    // The pauses dispatch events.
+    const std::ptrdiff_t cleanUp = sys.indexOf("kill quib_tar.exe", static_cast<std::size_t>(sys.indexOf("progress 95")));
+    EXPECT_GE(sys.indexOf("events", static_cast<std::size_t>(cleanUp)), 0);
 }
 
 }  // namespace
