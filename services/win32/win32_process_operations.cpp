@@ -1,25 +1,15 @@
 #include "win32_process_operations.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
+#include "batch_start.h"
 #include "batch_text.h"
 #include "pending_events.h"
 #include "process_kill.h"
 
-ProcessOperations::ProcessHandle Win32ProcessOperations::startHidden(const std::string& file,
+ProcessOperations::ProcessHandle Win32ProcessOperations::startHidden(const std::string& script,
                                                                      const std::string& folder) {
-    SHELLEXECUTEINFOA info = {};
-    info.cbSize = sizeof info;
-    // The process handle is what the caller waits on; a failure must not
-    // show the shell's error box.
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = "open";
-    info.lpFile = file.c_str();
-    info.lpDirectory = folder.c_str();
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExA(&info)) return nullptr;
-    return info.hProcess;
+    return startBatchHidden(script, folder);
 }
 
 bool Win32ProcessOperations::waitForInputOrExit(ProcessHandle process, unsigned milliseconds) {
@@ -38,6 +28,8 @@ bool Win32ProcessOperations::waitForInputOrExit(ProcessHandle process, unsigned 
     return handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
 }
 
+unsigned long long Win32ProcessOperations::clockMilliseconds() { return GetTickCount64(); }
+
 void Win32ProcessOperations::closeProcess(ProcessHandle process) {
     if (process) CloseHandle(process);
 }
@@ -52,6 +44,6 @@ bool Win32ProcessOperations::toBatchText(const std::string& ansi, std::string& b
     return ::toBatchText(ansi, batch);
 }
 
-void Win32ProcessOperations::acquireJobLock() { jobLock_.acquire(); }
+bool Win32ProcessOperations::acquireJobLock() { return jobLock_.acquire(); }
 
 void Win32ProcessOperations::releaseJobLock() { jobLock_.release(); }

@@ -4,13 +4,14 @@
 
 class Win32ProcessOperations : public ProcessOperations {
 public:
-    ProcessHandle startHidden(const std::string& file, const std::string& folder) override;
+    ProcessHandle startHidden(const std::string& script, const std::string& folder) override;
     bool waitForInputOrExit(ProcessHandle process, unsigned milliseconds) override;
+    unsigned long long clockMilliseconds() override;
     void closeProcess(ProcessHandle process) override;
     void processPendingEvents() override;
     bool killProcess(const std::string& name) override;
     bool toBatchText(const std::string& ansi, std::string& batch) override;
-    void acquireJobLock() override;
+    bool acquireJobLock() override;
     void releaseJobLock() override;
 
 private:

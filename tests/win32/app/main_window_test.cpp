@@ -77,6 +77,7 @@ public:
         return nullptr;
     }
     bool waitForInputOrExit(ProcessHandle, unsigned) override { return true; }
+    unsigned long long clockMilliseconds() override { return GetTickCount64(); }
     void closeProcess(ProcessHandle) override {}
     void processPendingEvents() override {}
     bool killProcess(const std::string&) override { return false; }
@@ -84,10 +85,14 @@ public:
         batch = ansi;
         return true;
     }
-    void acquireJobLock() override {}
-    void releaseJobLock() override {}
+    bool acquireJobLock() override {
+        ++locks;
+        return true;
+    }
+    void releaseJobLock() override { --locks; }
 
     int starts = 0;
+    int locks = 0;  // held now
 };
 
 const PayloadFile kPayloadFiles[] = {{"quib_tar.exe", reinterpret_cast<const unsigned char*>("MZ"), 2}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "test_support.h"
@@ -54,28 +55,95 @@ TEST(Win32FileOperations, ClearReadOnlyMakesAFileReplaceableAndDeletable) {
 
 // ---- Win32ProcessOperations: processes and waits ----------------------------
 
+// Sets an environment variable (or removes it, for nullptr) for the life of
+// the object; children started meanwhile inherit it.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const char* value) : name_(name) {
+        char previous[32768];
+        const DWORD length = GetEnvironmentVariableA(name, previous, sizeof previous);
+        had_ = length > 0 && length < sizeof previous;
+        if (had_) previous_.assign(previous, length);
+        SetEnvironmentVariableA(name, value);
+    }
+    ~EnvironmentOverride() { SetEnvironmentVariableA(name_, had_ ? previous_.c_str() : nullptr); }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string previous_;
+};
+
+bool endsWithin(ProcessOperations::ProcessHandle process, DWORD milliseconds) {
+    return WaitForSingleObject(static_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;
+}
+
 TEST(Win32ProcessOperations, StartHiddenRunsABatchFileInTheFolderUntilItEnds) {
+    // Spaces, an ampersand and parentheses would split an unquoted path.
+    for (const std::string name : {"work", "a b & (c)"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder scratch;
+        const std::string folder = scratch / (name + "\\");
+        makeFolder(folder);
+        // The batch works on a relative name, so it only succeeds in `folder`;
+        // the pause makes the wait observable.
+        writeTextFile(folder + "job.bat",
+                      "@echo off\r\nping -n 2 127.0.0.1 > nul\r\necho done> made.txt\r\n");
+        Win32ProcessOperations processes;
+        ProcessOperations::ProcessHandle process = processes.startHidden(folder + "job.bat", folder);
+        ASSERT_NE(process, nullptr);
+
+        bool ended = false;
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (!ended && GetTickCount64() < deadline) {
+            ended = processes.waitForInputOrExit(process, 500);
+            processes.processPendingEvents();
+        }
+        processes.closeProcess(process);
+        EXPECT_TRUE(ended);
+        // The handle is the interpreter's own: once it is signalled the batch
+        // has done its last line.
+        EXPECT_EQ(readTextFile(folder + "made.txt"), "done\r\n");
+    }
+}
+
+TEST(Win32ProcessOperations, StartHiddenRunsTheInterpreterOfComSpecWithTheExactCommandLine) {
     ScratchFolder scratch;
-    // The batch works on a relative name, so it only succeeds in `folder`;
-    // the pause makes the wait observable.
-    writeTextFile(scratch / "job.bat",
-                  "@echo off\r\nping -n 2 127.0.0.1 > nul\r\necho done> made.txt\r\n");
+    const std::string folder = scratch / "a b & (c)\\";
+    makeFolder(folder);
+    writeTextFile(folder + "tar.bat", "rem never run\r\n");
+    const std::string interpreter = helperPath("plovex_start_recorder.exe");
+    const std::string record = scratch / "record.txt";
+    EnvironmentOverride comSpec("ComSpec", interpreter.c_str());
+    EnvironmentOverride recordTo("PLOVEX_START_RECORD", record.c_str());
+
     Win32ProcessOperations processes;
-    ProcessOperations::ProcessHandle process =
-        processes.startHidden(scratch / "job.bat", scratch.path());
+    ProcessOperations::ProcessHandle process = processes.startHidden(folder + "tar.bat", folder);
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(endsWithin(process, 20000));
+    processes.closeProcess(process);
+
+    const std::string folderItself = folder.substr(0, folder.size() - 1);
+    EXPECT_EQ(readTextFile(record), "line=\"" + interpreter + "\" /d /s /c \"\"" + folder + "tar.bat\"\"\n" +
+                                        "show=0\n" + "cwd=" + folderItself + "\n" + "console shown=0");
+}
+
+TEST(Win32ProcessOperations, StartHiddenUsesCmdOfTheSystemFolderWithoutComSpec) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "wait.bat", "@ping -n 3 127.0.0.1 > nul\r\n");
+    EnvironmentOverride comSpec("ComSpec", nullptr);
+    Win32ProcessOperations processes;
+    ProcessOperations::ProcessHandle process = processes.startHidden(scratch / "wait.bat", scratch.path());
     ASSERT_NE(process, nullptr);
 
-    bool ended = false;
-    const ULONGLONG deadline = GetTickCount64() + 30000;
-    while (!ended && GetTickCount64() < deadline) {
-        ended = processes.waitForInputOrExit(process, 500);
-        processes.processPendingEvents();
-    }
+    char image[MAX_PATH] = "";
+    DWORD size = MAX_PATH;
+    QueryFullProcessImageNameA(static_cast<HANDLE>(process), 0, image, &size);
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(lstrcmpiA(image, (std::string(system) + "\\cmd.exe").c_str()), 0) << image;
+    EXPECT_TRUE(endsWithin(process, 20000));
     processes.closeProcess(process);
-    EXPECT_TRUE(ended);
-    // The handle is the interpreter's own: once it is signalled the batch
-    // has done its last line.
-    EXPECT_EQ(readTextFile(scratch / "made.txt"), "done\r\n");
 }
 
 TEST(Win32ProcessOperations, StartHiddenGivesNullForAMissingFile) {
@@ -292,6 +360,66 @@ TEST(JobLock, DoesNotSpinWhileAQuitIsQueued) {
     EXPECT_LT(cpuUsed, 100.0);
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The lock's name, as the program uses it.
+const char kJobLockName[] = "Local\\PlovexPackJob";
+
+// A mutex source whose steps fail as a row of the table says; a step that
+// succeeds gives a real (unnamed) mutex. The steps tried are noted.
+struct SourceCase {
+    const char* name;
+    bool createWorks, openToReleaseWorks, openToWaitWorks;
+    std::vector<std::string> tried;
+    bool acquired;
+};
+SourceCase* currentCase = nullptr;
+std::vector<std::string> stepsTried;
+
+void* fakeCreate(const char*) {
+    stepsTried.push_back("create");
+    return currentCase->createWorks ? CreateMutexA(nullptr, FALSE, nullptr) : nullptr;
+}
+
+void* fakeOpen(unsigned long access, const char*) {
+    const bool toRelease = access == (SYNCHRONIZE | MUTEX_MODIFY_STATE);
+    const bool toWait = access == SYNCHRONIZE;
+    stepsTried.push_back(toRelease ? "open to release" : toWait ? "open to wait" : "open with other access");
+    const bool works = (toRelease && currentCase->openToReleaseWorks) || (toWait && currentCase->openToWaitWorks);
+    return works ? CreateMutexA(nullptr, FALSE, nullptr) : nullptr;
+}
+
+TEST(JobLock, FallsBackToOpeningAndIsRefusedOnlyWhenNothingWorks) {
+    SourceCase cases[] = {
+        {"made", true, false, false, {"create"}, true},
+        // Another instance's mutex that refuses full access.
+        {"opened to wait and release", false, true, false, {"create", "open to release"}, true},
+        {"opened to wait", false, false, true, {"create", "open to release", "open to wait"}, true},
+        {"none", false, false, false, {"create", "open to release", "open to wait"}, false},
+    };
+    for (SourceCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        currentCase = &row;
+        stepsTried.clear();
+        JobLock lock(JobLock::MutexSource{fakeCreate, fakeOpen});
+        EXPECT_EQ(lock.acquire(), row.acquired);
+        EXPECT_EQ(stepsTried, row.tried);
+        if (row.acquired) lock.release();
+    }
+    currentCase = nullptr;
+}
+
+TEST(JobLock, IsRefusedWhenItsNameIsTakenByAnotherKindOfObject) {
+    // Something else of that name that is no mutex: neither creating nor
+    // opening a mutex of that name works.
+    HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, kJobLockName);
+    ASSERT_NE(squatter, nullptr);
+    Win32ProcessOperations processes;
+    EXPECT_FALSE(processes.acquireJobLock());
+    CloseHandle(squatter);
+    // The name is free again: the same object now gets the lock.
+    EXPECT_TRUE(processes.acquireJobLock());
+    processes.releaseJobLock();
 }
 
 }  // namespace
