@@ -21,13 +21,18 @@ INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandle
 HBRUSH DialogWindow::onColourRequest(HDC) { return backgroundBrush_; }
 
 INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG: return onInitDialog(window);
-        case WM_COMMAND: return onCommand(wParam, lParam);
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSTATIC: return onControlColour(wParam, lParam);
-        case WM_CLOSE: return onClose(window);
+    // No exception may leave a dialog procedure (see dispatchProcedure): a
+    // failed handler counts as a message left to the dialog manager.
+    try {
+        switch (message) {
+            case WM_INITDIALOG: return onInitDialog(window);
+            case WM_COMMAND: return onCommand(wParam, lParam);
+            case WM_CTLCOLORDLG:
+            case WM_CTLCOLORLISTBOX:
+            case WM_CTLCOLORSTATIC: return onControlColour(wParam, lParam);
+            case WM_CLOSE: return onClose(window);
+        }
+    } catch (...) {
     }
     return FALSE;
 }

@@ -58,12 +58,19 @@ LRESULT CALLBACK dispatchProcedure(HWND window, UINT message, WPARAM wParam, LPA
     DispatchTarget* target = dispatchTargetOf(window);
     WNDPROC previous = target ? target->previousProcedure() : nullptr;
     if (target) {
-        // The window is on its way out: the object lets go of it before the
-        // window's own procedure frees what it holds.
-        if (message == WM_NCDESTROY)
-            target->letGo();
-        else
-            target->onMessage(message, wParam, lParam);
+        // No exception may leave a window procedure: the platform's frames
+        // between here and the message loop cannot be unwound (the 32-bit
+        // build's DWARF unwinder stops at them and ends the program). A
+        // handler that fails has done what it could; the message goes on.
+        try {
+            // The window is on its way out: the object lets go of it before
+            // the window's own procedure frees what it holds.
+            if (message == WM_NCDESTROY)
+                target->letGo();
+            else
+                target->onMessage(message, wParam, lParam);
+        } catch (...) {
+        }
     }
     if (!previous) return DefWindowProcA(window, message, wParam, lParam);
     return CallWindowProcA(previous, window, message, wParam, lParam);

@@ -4,6 +4,8 @@
 #include <shellapi.h>
 
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -408,6 +410,38 @@ TEST_F(ControlDispatchTest, ReleasedObjectLetsGoOfAWindowThatStillExists) {
             item = early->handle();
         });
     EXPECT_NE(item, nullptr);
+}
+
+// A handler that throws must not take the window down: the exception ends
+// at the procedure it would otherwise leave, and the window goes on.
+TEST_F(ControlDispatchTest, HandlerThatThrowsLeavesTheWindowWorking) {
+    int drops = 0, clicks = 0;
+    run([&](HWND dialog) {
+        // Reached through the control's taken-over procedure.
+        SendMessageA(listBox.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({"C:\\a"})), 0);
+        // Reached through the dialog's procedure (WM_COMMAND from the button).
+        SendMessageA(button.handle(), BM_CLICK, 0, 0);
+        EXPECT_EQ(drops, 1);
+        EXPECT_EQ(clicks, 1);
+
+        // Both are raised again, and the window still answers.
+        SendMessageA(listBox.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({"C:\\b"})), 0);
+        SendMessageA(button.handle(), BM_CLICK, 0, 0);
+        EXPECT_EQ(drops, 2);
+        EXPECT_EQ(clicks, 2);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(askColours(dialog, label.handle(), WM_CTLCOLORSTATIC).brush, label.backgroundBrush());
+    },
+        [&](HWND) {
+            bindEvent<ControlEvent::FilesDropped>(listBox, [&](const std::string&) {
+                ++drops;
+                throw std::bad_alloc();
+            });
+            bindEvent<ControlEvent::Clicked>(button, [&] {
+                ++clicks;
+                throw std::runtime_error("handler failed");
+            });
+        });
 }
 
 }  // namespace

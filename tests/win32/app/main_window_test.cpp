@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,11 @@ public:
     std::string tempFolderPath() override { return "C:\\temp\\"; }
     bool createDirectory(const std::string&) override { return look(); }
     bool writeFileBytes(const std::string&, const void*, std::size_t) override { return look(); }
-    bool copyFile(const std::string&, const std::string&) override { return look(); }
+    bool copyFile(const std::string&, const std::string&) override {
+        // As a huge job might, running out of memory halfway.
+        if (throwOnCopy) throw std::bad_alloc();
+        return look();
+    }
     bool moveFile(const std::string&, const std::string&) override { return look(); }
     bool replaceFile(const std::string&, const std::string&) override { return look(); }
     bool deleteFile(const std::string&) override { return look(); }
@@ -54,6 +59,7 @@ public:
     bool clearReadOnly(const std::string&) override { return look(); }
 
     HWND dialog = nullptr;
+    bool throwOnCopy = false;
     int calls = 0;
     int callsWithButtonsEnabled = 0;
 
@@ -300,6 +306,31 @@ TEST_F(MainWindowTest, CloseEndsTheRunWithZeroAndLetsGoOfEveryWindow) {
         EXPECT_FALSE(IsWindow(window));
         EXPECT_EQ(dispatchTargetOf(window), nullptr);
     }
+}
+
+TEST_F(MainWindowTest, JobCutShortByAnExceptionGivesTheButtonsAndTheLockBack) {
+    saveDialog.answer = "C:\\out\\backup";
+    files.throwOnCopy = true;
+    run([&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(saveDialog.shows, 1);
+        for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        EXPECT_EQ(processes.locks, 0);
+        EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETBARCOLOR, 0, 0),
+                  static_cast<LRESULT>(ProgressBar::kFailedColour));
+
+        // The window goes on working: the next job runs to its start.
+        files.throwOnCopy = false;
+        drop(dialog, {"C:\\in\\two.txt"});
+        EXPECT_EQ(rows(dialog), (std::vector<std::string>{"one.txt", "two.txt"}));
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(saveDialog.shows, 2);
+        EXPECT_EQ(processes.starts, 1);
+        EXPECT_EQ(processes.locks, 0);
+    });
 }
 
 }  // namespace
