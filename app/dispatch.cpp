@@ -9,8 +9,17 @@ std::unordered_map<HWND, DispatchTarget*>& registry() {
     return targets;
 }
 
+// Asked in the window's own form, so that a procedure comes back as itself
+// and not as a conversion handle.
 WNDPROC procedureOf(HWND window) {
-    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+    return reinterpret_cast<WNDPROC>(IsWindowUnicode(window) ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                                             : GetWindowLongPtrA(window, GWLP_WNDPROC));
+}
+
+WNDPROC replaceProcedure(HWND window, WNDPROC procedure, bool unicode) {
+    const LONG_PTR value = reinterpret_cast<LONG_PTR>(procedure);
+    return reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, value)
+                                             : SetWindowLongPtrA(window, GWLP_WNDPROC, value));
 }
 
 }  // namespace
@@ -26,21 +35,24 @@ void DispatchTarget::takeOver(HWND window) {
     if (procedureOf(window) == dispatchProcedure) {
         // Taken over before: the procedure to pass messages on to is still
         // the one the window had at first.
-        if (earlier && earlier != this) previousProcedure_ = earlier->previousProcedure_;
+        if (earlier && earlier != this) {
+            previousProcedure_ = earlier->previousProcedure_;
+            unicode_ = earlier->unicode_;
+        }
         return;
     }
-    previousProcedure_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dispatchProcedure)));
+    unicode_ = wantsUnicodeMessages();
+    previousProcedure_ = replaceProcedure(window, dispatchProcedure, unicode_);
 }
 
 void DispatchTarget::letGo() {
     if (!handle_) return;
-    if (previousProcedure_)
-        SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProcedure_));
+    if (previousProcedure_) replaceProcedure(handle_, previousProcedure_, unicode_);
     auto found = registry().find(handle_);
     if (found != registry().end() && found->second == this) registry().erase(found);
     handle_ = nullptr;
     previousProcedure_ = nullptr;
+    unicode_ = false;
 }
 
 void DispatchTarget::onMessage(UINT, WPARAM, LPARAM) {}
@@ -57,6 +69,7 @@ DispatchTarget* dispatchTargetOf(HWND window) {
 LRESULT CALLBACK dispatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DispatchTarget* target = dispatchTargetOf(window);
     WNDPROC previous = target ? target->previousProcedure() : nullptr;
+    const bool unicode = target ? target->unicode() : IsWindowUnicode(window) != FALSE;
     if (target) {
         // No exception may leave a window procedure: the platform's frames
         // between here and the message loop cannot be unwound (the 32-bit
@@ -72,6 +85,10 @@ LRESULT CALLBACK dispatchProcedure(HWND window, UINT message, WPARAM wParam, LPA
         } catch (...) {
         }
     }
-    if (!previous) return DefWindowProcA(window, message, wParam, lParam);
-    return CallWindowProcA(previous, window, message, wParam, lParam);
+    // Passed on in the form in which it came.
+    if (!previous)
+        return unicode ? DefWindowProcW(window, message, wParam, lParam)
+                       : DefWindowProcA(window, message, wParam, lParam);
+    return unicode ? CallWindowProcW(previous, window, message, wParam, lParam)
+                   : CallWindowProcA(previous, window, message, wParam, lParam);
 }

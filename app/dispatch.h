@@ -14,10 +14,17 @@ public:
 
     HWND handle() const { return handle_; }
     WNDPROC previousProcedure() const { return previousProcedure_; }
+    // Whether the window's messages reach the object in their Unicode form
+    // (the procedure was put in place with the wide functions).
+    bool unicode() const { return unicode_; }
 
     // Registers the object under `window` and takes over its procedure,
     // unless the dispatch procedure is in place already.
     void takeOver(HWND window);
+    // Put in place by an object whose window must hold text of any code
+    // page: a procedure put in place with the ANSI functions makes the
+    // window convert every text to the system code page and back.
+    virtual bool wantsUnicodeMessages() const { return false; }
     // Puts the previous procedure back, drops the registration and clears
     // the handle. Runs by itself when the window is destroyed.
     void letGo();
@@ -34,6 +41,7 @@ public:
 private:
     HWND handle_ = nullptr;
     WNDPROC previousProcedure_ = nullptr;
+    bool unicode_ = false;
 };
 
 // The object registered under `window`, or nullptr.

@@ -10,10 +10,23 @@ namespace {
 
 // "官方淘宝：" in code page 936; the last two bytes are the full-width colon.
 const char kLabelPrefix[] = "\xB9\xD9\xB7\xBD\xCC\xD4\xB1\xA6\xA3\xBA";
+// The same in UTF-16, which shows on any system code page.
+const wchar_t kWideLabelPrefix[] = L"\x5B98\x65B9\x6DD8\x5B9D\xFF1A";
+
+std::wstring wideFromAnsi(const char* text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 1) return std::wstring();
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    return wide;
+}
 
 }  // namespace
 
 std::string ShopLink::labelText() { return std::string(kLabelPrefix) + shopAddress; }
+
+std::wstring ShopLink::wideLabelText() { return kWideLabelPrefix + wideFromAnsi(shopAddress); }
 
 void ShopLink::initShopLink() {
     if (!handle()) return;
@@ -21,7 +34,7 @@ void ShopLink::initShopLink() {
     // its hover and click handlers never run.
     SetWindowLongA(handle(), GWL_STYLE, GetWindowLongA(handle(), GWL_STYLE) | SS_NOTIFY);
     setTextColour(ShopLinkColour);
-    SetWindowTextA(handle(), labelText().c_str());
+    SetWindowTextW(handle(), wideLabelText().c_str());
 }
 
 void ShopLink::onShopLinkEnter() { setTextColour(ShopLinkHoverColour); }

@@ -29,8 +29,13 @@ public:
     void onShopLinkLeave();
     void onShopLinkClick();
 
-    // The label's text: "官方淘宝：" followed by the address.
+    // The label's text: "官方淘宝：" followed by the address, in code page
+    // 936 and in UTF-16.
     static std::string labelText();
+    static std::wstring wideLabelText();
+
+    // Its text is Chinese whatever the system's code page.
+    bool wantsUnicodeMessages() const override { return true; }
 
 private:
     AddressOpener openAddress_;

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,25 @@ TEST_F(ShopLinkTest, SetUpGivesNotifyStyleBlueTextAndTheAddress) {
         EXPECT_EQ(answer.text, 0x00FF0000u);  // pure blue
         EXPECT_EQ(answer.background, GetSysColor(COLOR_BTNFACE));
         EXPECT_EQ(answer.brush, link.backgroundBrush());
+    });
+}
+
+// Run again under code page 1252 (see CMakeLists.txt): the Chinese prefix
+// must not depend on the system's code page.
+TEST(CodePage, IsTheOneThisRunAsksFor) {
+    const char* expected = std::getenv("PLOVEX_EXPECTED_ACP");
+    const unsigned codePage = expected ? static_cast<unsigned>(std::atoi(expected)) : 936u;
+    EXPECT_EQ(GetACP(), codePage);
+}
+
+TEST_F(ShopLinkTest, TextIsTheSameInEveryCodePage) {
+    run([&](HWND) {
+        const std::wstring expected = L"\x5B98\x65B9\x6DD8\x5B9D\xFF1A" + widened(shopAddress);
+        EXPECT_EQ(wideText(link.handle()), expected);
+        // What the label holds (and paints), asked without any message.
+        wchar_t held[512] = {};
+        InternalGetWindowText(link.handle(), held, 512);
+        EXPECT_EQ(std::wstring(held), expected);
     });
 }
 
