@@ -1,12 +1,53 @@
 #include "destination_dialog.h"
 
+#include <cstring>
+#include <cwchar>
+
 #include "../save_dialog_filter.h"
 
 namespace {
 
 const DWORD kPathBufferSize = 260;
+// The program's own texts, the filter among them, are written in this code
+// page (GBK); the other texts are the system's.
+const UINT kOwnTextsCodePage = 936;
 
 const char* textOrNone(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+// Bytes in `codePage`, zero bytes included, as UTF-16 (with a terminating zero).
+std::wstring widened(const char* bytes, std::size_t size, UINT codePage) {
+    if (size == 0) return std::wstring(1, L'\0');
+    const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
+    if (length <= 0) return std::wstring(1, L'\0');
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), &wide[0], length);
+    wide.push_back(L'\0');
+    return wide;
+}
+
+const wchar_t* wideOrNone(const char* text, std::wstring& store) {
+    if (!text) return nullptr;
+    store = widened(text, std::strlen(text), CP_ACP);
+    return store.c_str();
+}
+
+// UTF-16 text in the system code page, into a buffer of `size` bytes with a
+// terminating zero. False when it does not fit or some character has no
+// exact equivalent there (a best-fit look-alike could name another file).
+bool narrowedInto(const wchar_t* text, int length, char* buffer, std::size_t size, int* narrowLength) {
+    // UTF-8 has an equivalent for everything and takes neither the flag
+    // nor the question.
+    const bool utf8 = GetACP() == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    const int written = length == 0 ? 0
+                                     : WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, text, length,
+                                                           buffer, static_cast<int>(size) - 1, nullptr,
+                                                           utf8 ? nullptr : &usedDefault);
+    if ((length > 0 && written <= 0) || usedDefault) return false;
+    buffer[written] = '\0';
+    if (narrowLength) *narrowLength = written;
+    return true;
+}
 
 }  // namespace
 
@@ -47,8 +88,56 @@ bool DestinationDialog::showSaveDialog(void* owner) {
     record_.nMaxFileTitle = kPathBufferSize;
     record_.nFileOffset = 0;
 
-    chosen_ = GetSaveFileNameA(&record_) != FALSE;
+    chosen_ = showWide();
     return chosen_;
+}
+
+bool DestinationDialog::showWide() {
+    std::wstring filter;
+    if (record_.lpstrFilter) {
+        // The filter ends in two zero bytes; the last one is the terminator.
+        filter = widened(filter_.data(), filter_.size() - 1, kOwnTextsCodePage);
+        // Without the code page on this system, the system's own is next best.
+        if (filter.size() <= 1) filter = widened(filter_.data(), filter_.size() - 1, CP_ACP);
+    }
+    std::wstring title, initialFolder, defaultExtension;
+    std::wstring fileName(kPathBufferSize, L'\0');
+    std::wstring fileTitle(kPathBufferSize, L' ');
+    fileTitle.push_back(L'\0');
+
+    OPENFILENAMEW wide;
+    ZeroMemory(&wide, sizeof wide);
+    wide.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+    wide.hwndOwner = record_.hwndOwner;
+    wide.hInstance = record_.hInstance;
+    wide.lpstrFilter = record_.lpstrFilter ? filter.c_str() : nullptr;
+    wide.nFilterIndex = record_.nFilterIndex;
+    wide.lpstrFile = &fileName[0];
+    wide.nMaxFile = kPathBufferSize;
+    wide.lpstrFileTitle = &fileTitle[0];
+    wide.nMaxFileTitle = kPathBufferSize;
+    wide.lpstrInitialDir = wideOrNone(record_.lpstrInitialDir, initialFolder);
+    wide.lpstrTitle = wideOrNone(record_.lpstrTitle, title);
+    wide.Flags = record_.Flags;
+    wide.lpstrDefExt = wideOrNone(record_.lpstrDefExt, defaultExtension);
+    if (!GetSaveFileNameW(&wide)) return false;
+
+    // The answer goes back into the record in the system code page, within
+    // the same 260-byte buffers a narrow dialog would have filled.
+    int offset = 0;
+    if (!narrowedInto(wide.lpstrFile, static_cast<int>(wide.nFileOffset), fileName_.data(), fileName_.size(),
+                      &offset) ||
+        !narrowedInto(wide.lpstrFile, static_cast<int>(std::wcslen(wide.lpstrFile)), fileName_.data(),
+                      fileName_.size(), nullptr)) {
+        fileName_.assign(kPathBufferSize, '\0');
+        return false;
+    }
+    record_.nFileOffset = static_cast<WORD>(offset);
+    record_.Flags = wide.Flags;
+    if (!narrowedInto(wide.lpstrFileTitle, static_cast<int>(std::wcslen(wide.lpstrFileTitle)), fileTitle_.data(),
+                      fileTitle_.size(), nullptr))
+        fileTitle_[0] = '\0';
+    return true;
 }
 
 std::string DestinationDialog::chosenPath() const {

@@ -8,7 +8,10 @@
 #include "../save_dialog.h"
 
 // The common save dialog that asks where the archive goes. The record keeps
-// its fields from one showing to the next, as the dialog expects.
+// its fields from one showing to the next, as the dialog expects. It is
+// shown through a UTF-16 copy of the record, so that the file type's
+// Chinese description shows whatever the system's code page; the chosen
+// path comes back in the system code page.
 class DestinationDialog : public SaveDialog {
 public:
     DestinationDialog();
@@ -22,6 +25,8 @@ public:
     const OPENFILENAMEA& record() const { return record_; }
 
 private:
+    bool showWide();
+
     OPENFILENAMEA record_;
     std::string title_;
     std::string filter_;

@@ -1,0 +1,105 @@
+// The save dialog as the packing job shows it, answered from a second
+// thread the way a user would.
+#include <windows.h>
+#include <dlgs.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../packing/win32/destination_dialog.h"
+
+namespace {
+
+// "保存文件(*.tar)|*.tar" in code page 936, as the job passes it.
+const char kTarFilter[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar";
+
+BOOL CALLBACK findOwnDialog(HWND window, LPARAM found) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+std::vector<std::wstring> fileTypes(HWND dialog) {
+    std::vector<std::wstring> types;
+    HWND combo = GetDlgItem(dialog, cmb1);
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(&text[0]))));
+        types.push_back(text);
+    }
+    return types;
+}
+
+// Shows `dialog` on this thread; `answer` runs on another thread with the
+// dialog's window once it is up, and must close it.
+bool showAnswered(DestinationDialog& dialog, const std::function<void(HWND)>& answer) {
+    std::atomic<bool> showing{true};
+    std::thread user([&] {
+        HWND window = nullptr;
+        for (int attempt = 0; attempt < 400 && showing && !window; ++attempt) {
+            Sleep(50);
+            EnumWindows(findOwnDialog, reinterpret_cast<LPARAM>(&window));
+        }
+        if (window) answer(window);
+    });
+    const bool chosen = dialog.showSaveDialog(nullptr);
+    showing = false;
+    user.join();
+    return chosen;
+}
+
+std::string temporaryFolder() {
+    char buffer[MAX_PATH];
+    return std::string(buffer, GetTempPathA(MAX_PATH, buffer));
+}
+
+TEST(DestinationDialog, FileTypeReadsBackInUtf16InEveryCodePage) {
+    DestinationDialog dialog;
+    dialog.setUpDialog("", kTarFilter, 0, "", "");
+    std::vector<std::wstring> types;
+    const bool chosen = showAnswered(dialog, [&](HWND window) {
+        types = fileTypes(window);
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+    });
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(types, std::vector<std::wstring>{L"\x4FDD\x5B58\x6587\x4EF6(*.tar)"});
+    EXPECT_EQ(dialog.chosenPath(), "");
+}
+
+TEST(DestinationDialog, ChosenPathComesBackInTheSystemCodePage) {
+    // "归档 1" in the system's code page, or plain ASCII where it has no
+    // Chinese.
+    const bool chinese = GetACP() == 936;
+    const std::string name = chinese ? std::string("\xB9\xE9\xB5\xB5 1") : std::string("archive 1");
+    const std::wstring wideName = chinese ? std::wstring(L"\x5F52\x6863 1") : std::wstring(L"archive 1");
+    const std::string folder = temporaryFolder();
+    wchar_t wideFolder[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wideFolder, MAX_PATH);
+
+    DestinationDialog dialog;
+    dialog.setUpDialog("", kTarFilter, 0, "", "");
+    const bool chosen = showAnswered(dialog, [&](HWND window) {
+        HWND box = GetDlgItem(window, cmb13);
+        if (!box) box = GetDlgItem(window, edt1);
+        const std::wstring typed = wideFolder + wideName;
+        SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(dialog.chosenPath(), folder + name);
+    EXPECT_EQ(dialog.record().nFileOffset, folder.size());
+}
+
+}  // namespace
