@@ -219,6 +219,39 @@ def read_only_source(h):
     h.finish_app(app)
 
 
+@scenario("leftover-link")
+def leftover_link(h):
+    """A work folder left from before holds links to someone else's folder:
+    the job's clearing of it removes the links at most, never what they
+    point to. (Wine cannot remove such a link, so the folder stays.)"""
+    d = h.scratch("link/src")
+    out = h.scratch("link/out")
+    target = h.scratch("link/someone else")
+    kept = make_files(target, [("keep.txt", 4000), ("中文.dat", 1000)])
+    (target / "inner").mkdir()
+    kept += make_files(target / "inner", [("deep.bin", 70000)])
+    before = {p: p.read_bytes() for p in kept}
+    work = h.work_folder()
+    (work / "files").mkdir(parents=True, exist_ok=True)
+    links = [work / "old link", work / "files" / "deeper link"]
+    for link in links:
+        link.symlink_to(target, target_is_directory=True)
+    try:
+        files = make_files(d, [("member.txt", 3000)])
+        app = h.start_app()
+        drop_onto_list(h, app, files, 1)
+        expect_job_succeeded(pack(h, app, out / "linked.tar"))
+        check_archive(out / "linked.tar", [("member.txt", files[0])])
+        for path, data in before.items():
+            expect(path.exists() and path.read_bytes() == data, f"the job deleted or changed {path} behind a link")
+        expect(not h.tool_processes(), "a tool process is still running after the job")
+        h.finish_app(app)
+    finally:
+        for link in links:
+            if link.is_symlink():
+                link.unlink()
+
+
 @scenario("two-instances")
 def two_instances(h):
     d1, d2 = h.scratch("two/src1"), h.scratch("two/src2")
