@@ -10,7 +10,9 @@ const char kToolCommand[] = "quib_tar -cvf ";
 const char kDiscardListing[] = " 2>nul";
 // The space before ">" keeps a one-digit status from being read as the
 // number of the handle to redirect.
-const char kMarkerLine[] = "\r\necho %errorlevel% > quib";
+// "if errorlevel 1" tests the status itself; %errorlevel% would expand to an
+// environment variable of that name where the user has one.
+const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
 
 // The tool reads "-..." as an option and "@..." as an archive to include,
 // wherever they stand; such names go through the names file instead.

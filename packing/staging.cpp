@@ -36,7 +36,8 @@ int EntryStaging::firstMissing() const {
 }
 
 EntryStaging::Staged EntryStaging::stageEntry(std::size_t index) {
-    const FileEntry& entry = files_.entry(index);
+    // A copy: a drop while a folder is staged may move the list's entries.
+    const FileEntry entry = files_.entry(index);
     // A drive root, or a path without a backslash, has no name to go by.
     if (entry.memberName.empty()) return Staged::None;
     if (lostInConversion(entry.sourcePath)) return Staged::None;

@@ -183,8 +183,8 @@ public:
         if (tool == Tool::EndsWithoutMarker) return;
         std::string work = std::string(kTemp) + "tar_tools\\";
         if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
-        // What "echo %errorlevel% > quib" writes.
-        files[work + "quib"] = File{std::to_string(toolStatus) + " \r\n", false};
+        // What the marker line writes.
+        files[work + "quib"] = File{std::string(toolStatus ? "1" : "0") + " \r\n", false};
     }
     int countStaged() const {
         std::string staging = std::string(kTemp) + "tar_tools\\files\\";

@@ -13,7 +13,7 @@ bool sameBytes(const std::string& text, std::string& batch) {
     return true;
 }
 
-const char kMarkerLine[] = "\r\necho %errorlevel% > quib";
+const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
 
 TEST(JobScript, ThreeNamesOnOneLineThenTheMarkerCommand) {
     JobScript script = makeJobScript("backup.tar", {"a.txt", "b c.txt", "d"}, sameBytes);

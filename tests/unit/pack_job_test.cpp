@@ -97,7 +97,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "tar.bat")) script = sys.files[kWork + "tar.bat"].bytes;
     };
     run();
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" 2>nul\r\necho %errorlevel% > quib");
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
 }
 
 TEST_F(PackJobTest, DispatchesEventsBeforeEachCopyAndWhileWaiting) {
@@ -368,7 +368,7 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     runAndKeepWhatTheToolSees();
     EXPECT_EQ(staged, (std::vector<std::string>{"tree\\sub\\y.txt=y", "tree\\sub\\z.txt=z", "tree\\x.txt=x",
                                                 "tree\\", "tree\\empty\\", "tree\\sub\\"}));
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"tree\" 2>nul\r\necho %errorlevel% > quib");
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"tree\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
     // Events are dispatched before each file of the folder, as before each entry.
     std::ptrdiff_t copy = sys.indexOf("copy D:\\src\\tree\\sub\\y.txt > " + kWork + "files\\tree\\sub\\y.txt");
     ASSERT_GT(copy, 0);
@@ -379,9 +379,23 @@ TEST_F(StagedForTheTool, FirstOfTwoSameNamesKeepsItsBytesAndTheSamePathTwiceStay
     files.onFilesDropped("D:\\src\\a.txt\r\nD:\\other\\a.txt\r\nD:\\src\\a.txt");
     runAndKeepWhatTheToolSees();
     EXPECT_EQ(staged, std::vector<std::string>{"a.txt=alpha"});
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"a.txt\" 2>nul\r\necho %errorlevel% > quib");
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"a.txt\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
     EXPECT_EQ(sys.countOf("copy D:\\other\\a.txt > " + kWork + "files\\a.txt"), 0u);
     EXPECT_EQ(sys.shownRows, std::vector<int>{1});
+}
+
+TEST_F(StagedForTheTool, DropsWhileAFolderIsStagedLeaveItWhole) {
+    files.addFile("D:\\src\\tree");
+    // Enough rows that the list must move its entries elsewhere in memory.
+    int drops = 0;
+    sys.onEvents = [&] {
+        if (drops++ == 2)
+            for (int i = 0; i < 64; ++i) files.addFile("D:\\src\\late" + std::to_string(i) + ".txt");
+    };
+    run();
+    for (const char* name : {"tree\\x.txt", "tree\\sub\\y.txt", "tree\\sub\\z.txt"})
+        EXPECT_EQ(sys.countOf(std::string("copy D:\\src\\") + name + " > " + kWork + "files\\" + name), 1u) << name;
+    EXPECT_EQ(sys.progress.back(), 100);
 }
 
 TEST_F(PackJobTest, MissingEntryIsShownBeforeTheButtonsComeBack) {

@@ -136,7 +136,7 @@ TEST(BatchText, RefusesALookAlikeForACharacterTheTargetCodePageLacks) {
 
 // ---- Win32ProcessOperations: processes and waits ----------------------------
 
-TEST(Win32ProcessOperations, MarkerLineRecordsTheExitStatusOfTheLineBefore) {
+TEST(Win32ProcessOperations, MarkerLineRecordsWhetherTheLineBeforeFailed) {
     ScratchFolder scratch;
     const std::string script = makeJobScript("x.tar", {"a"}, [](const std::string& text, std::string& batch) {
                                    batch = text;
@@ -144,6 +144,8 @@ TEST(Win32ProcessOperations, MarkerLineRecordsTheExitStatusOfTheLineBefore) {
                                }).text;
     const std::string markerLine = script.substr(script.find("\r\n"));
     Win32ProcessOperations processes;
+    // A variable named ERRORLEVEL must not speak for the tool.
+    SetEnvironmentVariableA("ERRORLEVEL", "0");
     for (int status : {0, 1, 2, 9}) {
         SCOPED_TRACE(status);
         DeleteFileA((scratch / "quib").c_str());
@@ -157,8 +159,9 @@ TEST(Win32ProcessOperations, MarkerLineRecordsTheExitStatusOfTheLineBefore) {
         const std::string marker = readTextFile(scratch / "quib");
         EXPECT_TRUE(markerComplete(marker)) << marker;
         EXPECT_EQ(toolSucceeded(marker), status == 0) << marker;
-        EXPECT_EQ(marker, std::to_string(status) + " \r\n");
+        EXPECT_EQ(marker, status ? "1 \r\n" : "0 \r\n");
     }
+    SetEnvironmentVariableA("ERRORLEVEL", nullptr);
 }
 
 TEST(Win32ProcessOperations, StartHiddenRunsABatchFileInTheFolderUntilItEnds) {
