@@ -9,3 +9,5 @@ void ControlJobView::setButtonsEnabled(bool enabled) {
 void ControlJobView::setProgress(int position) { progress_.setPosition(position); }
 
 void ControlJobView::setProgressFailed(bool failed) { progress_.setFailedMark(failed); }
+
+void ControlJobView::showMissingEntry(int row) { fileList_.selectRow(row); }

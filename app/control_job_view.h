@@ -1,23 +1,26 @@
 #pragma once
 #include "../packing/job_view.h"
+#include "list_box.h"
 #include "progress_bar.h"
 #include "push_button.h"
 
-// What a packing job shows, on the window's buttons and progress bar.
+// What a packing job shows, on the window's buttons, progress bar and list box.
 class ControlJobView : public JobView {
 public:
     ControlJobView(PushButton& deleteSelected, PushButton& deleteAll, PushButton& startPacking,
-                   ProgressBar& progress)
+                   ProgressBar& progress, ListBox& fileList)
         : deleteSelected_(deleteSelected), deleteAll_(deleteAll), startPacking_(startPacking),
-          progress_(progress) {}
+          progress_(progress), fileList_(fileList) {}
 
     void setButtonsEnabled(bool enabled) override;
     void setProgress(int position) override;
     void setProgressFailed(bool failed) override;
+    void showMissingEntry(int row) override;
 
 private:
     PushButton& deleteSelected_;
     PushButton& deleteAll_;
     PushButton& startPacking_;
     ProgressBar& progress_;
+    ListBox& fileList_;
 };

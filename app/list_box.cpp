@@ -24,3 +24,8 @@ int ListBox::rowCount() const {
     if (!handle()) return 0;
     return static_cast<int>(SendMessageA(handle(), LB_GETCOUNT, 0, 0));
 }
+
+void ListBox::selectRow(int index) {
+    // The list box scrolls a newly selected row into view itself.
+    if (handle()) SendMessageA(handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}

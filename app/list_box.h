@@ -14,4 +14,6 @@ public:
     void clearRows() override;
     int selectedRow() const override;
     int rowCount() const override;
+    // Selects the row and scrolls it into view.
+    void selectRow(int index);
 };

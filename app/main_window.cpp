@@ -23,11 +23,11 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     fileListBox_ = std::make_unique<ListBox>();
     progressBar_ = std::make_unique<ProgressBar>();
     shopLink_ = std::make_unique<ShopLink>(services_.openAddress);
-    fileList_ = std::make_unique<FileList>(*fileListBox_);
+    fileList_ = std::make_unique<FileList>(*fileListBox_, codePage_);
     destinationDialog_ = std::make_unique<DestinationDialog>();
 
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
-                                                *startPackingButton_, *progressBar_);
+                                                *startPackingButton_, *progressBar_, *fileListBox_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
     processOperations_ = std::make_unique<Win32ProcessOperations>();
     if (!services_.saveDialog) services_.saveDialog = destinationDialog_.get();
@@ -106,6 +106,7 @@ void MainWindow::centreWindow() {
 }
 
 void MainWindow::startPacking() {
-    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload)
+    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload,
+            codePage_)
         .run();
 }

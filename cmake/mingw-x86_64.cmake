@@ -1,6 +1,6 @@
-# Cross toolchain for the 64-bit build of the same sources. This machine
-# cannot run 32-bit x86 code, so the Windows tests run this build under
-# 64-bit Wine. The -posix compilers carry std::mutex, which GoogleTest needs.
+# Cross toolchain for the 64-bit twin of the shipped program: the same
+# sources, tested where a machine cannot run 32-bit x86 code. The -posix
+# compilers carry std::mutex, which GoogleTest needs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -10,5 +10,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Tests run through Wine; scripts/env.sh sets the prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Tests run through the Wine loader scripts/env.sh chose (its prefix, its
+# bitness), never through whatever `wine` finds first.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-bin/wine)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../services/code_page.h"
 #include "list_rows.h"
 
 struct FileEntry {
@@ -14,7 +15,7 @@ struct FileEntry {
 // row i shows the memberName of entry i.
 class FileList {
 public:
-    explicit FileList(ListRows& rows) : rows_(rows) {}
+    FileList(ListRows& rows, const CodePage& codePage) : rows_(rows), codePage_(codePage) {}
 
     int addFile(const std::string& path);
     // `text` holds the paths of one drop, separated by "\r\n".
@@ -28,5 +29,6 @@ public:
 
 private:
     ListRows& rows_;
+    const CodePage& codePage_;
     std::vector<FileEntry> entries_;
 };

@@ -4,24 +4,26 @@ namespace {
 
 constexpr char kSeparator = '\\';
 
-bool isLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool isLeadByte(char c, const CodePage& codePage) {
+    return codePage.isLeadByte(static_cast<unsigned char>(c));
+}
 
 // True when the last character is a backslash of its own, not the trail
 // byte of a double-byte character.
-bool endsWithSeparator(const std::string& text) {
+bool endsWithSeparator(const std::string& text, const CodePage& codePage) {
     bool last = false;
     for (std::size_t i = 0; i < text.size();) {
         last = text[i] == kSeparator;
-        i += isLeadByte(text[i]) ? 2 : 1;
+        i += isLeadByte(text[i], codePage) ? 2 : 1;
     }
     return last;
 }
 
 }  // namespace
 
-std::string memberNameOf(const std::string& path) {
+std::string memberNameOf(const std::string& path, const CodePage& codePage) {
     std::string text = path;
-    if (endsWithSeparator(text)) text.pop_back();
+    if (endsWithSeparator(text, codePage)) text.pop_back();
 
     std::size_t parts = 0;
     std::size_t partStart = 0;
@@ -35,7 +37,7 @@ std::string memberNameOf(const std::string& path) {
             partStart = i + 1;
             ++i;
         } else {
-            i += isLeadByte(text[i]) ? 2 : 1;
+            i += isLeadByte(text[i], codePage) ? 2 : 1;
         }
     }
     // A text that ends in a backslash yields no empty last part.

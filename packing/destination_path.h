@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "../services/code_page.h"
 #include "../services/file_operations.h"
 
 // The chosen path with ".tar" appended unless its last four bytes are
@@ -11,4 +12,4 @@ std::string withTarExtension(const std::string& chosen);
 // the new archive waits there until it can replace the destination in one
 // step. The name is never longer than the destination's own, so the path is
 // no longer than the destination's. "" when no such name is free.
-std::string freeNameBeside(FileOperations& fs, const std::string& destination);
+std::string freeNameBeside(FileOperations& fs, const std::string& destination, const CodePage& codePage);

@@ -8,7 +8,11 @@ const char kToolCommand[] = "quib_tar -cvf ";
 // The listing of -v costs the hidden console far more than the packing of a
 // small file; nothing reads it.
 const char kDiscardListing[] = " 2>nul";
-const char kMarkerLine[] = "\r\necho complete > quib";
+// The space before ">" keeps a one-digit status from being read as the
+// number of the handle to redirect.
+// "if errorlevel 1" tests the status itself; %errorlevel% would expand to an
+// environment variable of that name where the user has one.
+const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
 
 // The tool reads "-..." as an option and "@..." as an archive to include,
 // wherever they stand; such names go through the names file instead.
@@ -73,4 +77,14 @@ JobScript makeJobScript(const std::string& archiveName, const std::vector<std::s
         if (fits) return script;
     }
     return namesInFile(archiveName, memberNames, encode);
+}
+
+bool markerComplete(const std::string& marker) {
+    return marker.size() >= 2 && marker.compare(marker.size() - 2, 2, "\r\n") == 0;
+}
+
+bool toolSucceeded(const std::string& marker) {
+    // echo writes the status, then the space before ">" and CR LF.
+    std::size_t end = marker.find_last_not_of(" \r\n");
+    return end != std::string::npos && marker.compare(0, end + 1, "0") == 0;
 }

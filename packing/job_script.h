@@ -20,6 +20,14 @@ struct JobScript {
 std::string scriptArgument(const std::string& name);
 
 // The two-line script that runs the tool over the staged entries and then
-// writes the completion marker.
+// writes the completion marker, which holds the tool's exit status.
 JobScript makeJobScript(const std::string& archiveName, const std::vector<std::string>& memberNames,
                         const BatchEncoder& encode);
+
+// Whether the marker's bytes are its whole line (the job may read it while
+// the script still writes it).
+bool markerComplete(const std::string& marker);
+
+// Whether the exit status in a complete marker says the tool stored every
+// name it was given.
+bool toolSucceeded(const std::string& marker);

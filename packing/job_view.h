@@ -9,4 +9,7 @@ public:
     virtual void setProgress(int position) = 0;
     // A failed job marks the bar; the next job clears the mark.
     virtual void setProgressFailed(bool failed) = 0;
+    // Selects the list box row of an entry that is not in the archive and
+    // scrolls it into view.
+    virtual void showMissingEntry(int row) = 0;
 };

@@ -1,7 +1,5 @@
 #include "pack_job.h"
 
-#include <vector>
-
 #include "../filelist/member_name.h"
 #include "clean_up.h"
 #include "destination_path.h"
@@ -23,6 +21,8 @@ const unsigned kScriptEndMilliseconds = 5000;
 // tried again for about this long.
 const unsigned kReplaceMilliseconds = 1000;
 const unsigned kReplacePauseMilliseconds = 100;
+// The marker holds one short line.
+const std::size_t kMaxMarkerBytes = 64;
 
 template <typename Step>
 void ignoringFailure(Step step) {
@@ -60,13 +60,15 @@ public:
         return locked_;
     }
 
-    void finish(bool packed) {
+    // `firstMissing`: the first entry not in the archive, or -1.
+    void finish(bool everythingPacked, int firstMissing) {
         cleanUpWorkFolder(fs_, processes_);
         unlock();
-        if (packed)
+        if (everythingPacked)
             view_.setProgress(100);
         else
             view_.setProgressFailed(true);
+        if (firstMissing >= 0) view_.showMissingEntry(firstMissing);
         view_.setButtonsEnabled(true);
         finished_ = true;
     }
@@ -93,10 +95,9 @@ void PackJob::run() {
     if (chosen.empty()) return;
     std::string destination = withTarExtension(chosen);
 
-    // Nothing is dispatched from here to the copy loop, so this is the count
-    // the loop sees. The list may have been emptied while the dialog was open.
-    std::size_t count = files_.size();
-    if (count == 0) return;
+    // The list may have been emptied while the dialog was open. Once the
+    // buttons are disabled it can only grow.
+    if (files_.size() == 0) return;
 
     RunningJob job(view_, fs_, processes_);
     // Without a temporary folder the work folder would be "tar_tools\"
@@ -108,7 +109,8 @@ void PackJob::run() {
     // A tool left running by an instance that died mid-job still holds the
     // payload files: it is ended, and what it left removed, first.
     cleanUpWorkFolder(fs_, processes_);
-    job.finish(packInto(destination, count));
+    Outcome outcome = packInto(destination);
+    job.finish(outcome.everythingPacked, outcome.firstMissing);
 }
 
 std::string PackJob::askDestination() {
@@ -117,17 +119,26 @@ std::string PackJob::askDestination() {
     return dialog_.chosenPath();
 }
 
-bool PackJob::packInto(const std::string& destination, std::size_t count) {
+PackJob::Outcome PackJob::packInto(const std::string& destination) {
     WorkFolder work(fs_);
-    std::string archiveName = memberNameOf(destination);
+    std::string archiveName = memberNameOf(destination, codePage_);
+    EntryStaging staging(files_, fs_, processes_);
+    Outcome outcome;
 
-    if (!stage(archiveName, count)) return false;
-    if (!runScript(archiveName)) return false;
+    bool staged = stage(archiveName, staging);
+    outcome.firstMissing = staging.firstMissing();
+    if (!staged) return outcome;
+    ToolRun tool = runScript(archiveName);
+    // An archive with fewer entries is still what the user asked for, less
+    // what is missing, so it goes to the destination all the same.
+    if (!tool.archiveWritten) return outcome;
     view_.setProgress(70);
-    return putInPlace(work.file(archiveName), destination);
+    if (!putInPlace(work.file(archiveName), destination)) return outcome;
+    outcome.everythingPacked = tool.storedEverything && outcome.firstMissing < 0;
+    return outcome;
 }
 
-bool PackJob::stage(const std::string& archiveName, std::size_t count) {
+bool PackJob::stage(const std::string& archiveName, EntryStaging& staging) {
     WorkFolder work(fs_);
     fs_.createDirectory(work.path());
     fs_.createDirectory(work.stagingPath());
@@ -137,20 +148,17 @@ bool PackJob::stage(const std::string& archiveName, std::size_t count) {
         if (!fs_.writeFileBytes(work.file(file.name), file.bytes, file.size)) return false;
     }
 
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < count; ++i) {
-        processes_.processPendingEvents();
-        const FileEntry& entry = files_.entry(i);
-        names.push_back(entry.memberName);
-        if (entry.memberName.empty()) continue;
-        std::string staged = work.staged(entry.memberName);
-        // The tool reports a missing source itself and packs the rest.
-        if (fs_.copyFile(entry.sourcePath, staged)) fs_.clearReadOnly(staged);
-    }
+    // Taken here, with the lock held: files dropped while another instance
+    // packed are part of this job.
+    std::size_t count = files_.size();
+    staging.stageEntries(count);
+    // Nothing to pack: the tool would write no archive.
+    if (staging.toolNames().empty()) return false;
 
-    JobScript script = makeJobScript(archiveName, names, [this](const std::string& text, std::string& batch) {
-        return processes_.toBatchText(text, batch);
-    });
+    JobScript script = makeJobScript(archiveName, staging.toolNames(),
+                                     [this](const std::string& text, std::string& batch) {
+                                         return processes_.toBatchText(text, batch);
+                                     });
     view_.setProgress(50);
 
     if (script.usesNamesFile &&
@@ -161,34 +169,43 @@ bool PackJob::stage(const std::string& archiveName, std::size_t count) {
                               script.text.size());
 }
 
-bool PackJob::runScript(const std::string& archiveName) {
+PackJob::ToolRun PackJob::runScript(const std::string& archiveName) {
     WorkFolder work(fs_);
     std::string marker = work.file(WorkFolder::kMarkerName);
     std::string archive = work.file(archiveName);
     fs_.deleteFile(marker);
     fs_.deleteFile(archive);
-    if (fs_.fileExists(marker) || fs_.fileExists(archive)) return false;
+    ToolRun run;
+    if (fs_.fileExists(marker) || fs_.fileExists(archive)) return run;
 
     ProcessOperations::ProcessHandle script =
         processes_.startHidden(work.file(WorkFolder::kScriptName), work.path());
-    if (!script) return false;
-    // The marker is written once the tool has ended; a script that ends
-    // without writing it must not leave the job waiting forever.
+    if (!script) return run;
+    // The marker is written once the tool has ended, and holds its exit
+    // status; a script that ends without writing it must not leave the job
+    // waiting forever.
     bool ended = false;
-    while (!fs_.fileExists(marker) && !ended) {
+    std::string status;
+    auto markerWritten = [&] {
+        return fs_.readFileBytes(marker, kMaxMarkerBytes, status) && markerComplete(status);
+    };
+    while (!markerWritten() && !ended) {
         ended = processes_.waitForInputOrExit(script, kPollMilliseconds);
         processes_.processPendingEvents();
     }
     if (!ended) waitDispatching(processes_, script, kScriptEndMilliseconds);
     processes_.closeProcess(script);
-    // Once the marker is there the tool has ended: no archive means it failed.
-    return fs_.fileExists(marker) && fs_.fileExists(archive);
+    // The last line may have been written just before the script ended.
+    if (!markerWritten()) return run;
+    run.archiveWritten = fs_.fileExists(archive);
+    run.storedEverything = toolSucceeded(status);
+    return run;
 }
 
 bool PackJob::putInPlace(const std::string& archive, const std::string& destination) {
     // The new archive is completed beside the destination first, so that the
     // file already there is only replaced by a complete one.
-    std::string waiting = freeNameBeside(fs_, destination);
+    std::string waiting = freeNameBeside(fs_, destination, codePage_);
     if (waiting.empty()) return false;
     if (!fs_.moveFile(archive, waiting)) {
         fs_.deleteFile(waiting);

@@ -3,28 +3,41 @@
 #include <string>
 
 #include "../filelist/file_list.h"
+#include "../services/code_page.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
 #include "job_view.h"
 #include "save_dialog.h"
+#include "staging.h"
 #include "tool_payload.h"
 
 // One packing job: asks for the destination, stages the tool and the files
 // in the work folder, runs the job script and puts the archive in place.
+// It succeeds only when every listed entry is in the archive; otherwise the
+// view shows the failure and the first entry that is missing.
 class PackJob {
 public:
     PackJob(const FileList& files, SaveDialog& dialog, JobView& view, FileOperations& fs,
-            ProcessOperations& processes, const ToolPayload& payload)
+            ProcessOperations& processes, const ToolPayload& payload, const CodePage& codePage)
         : files_(files), dialog_(dialog), view_(view), fs_(fs), processes_(processes),
-          payload_(payload) {}
+          payload_(payload), codePage_(codePage) {}
 
     void run();
 
 private:
+    struct Outcome {
+        bool everythingPacked = false;
+        int firstMissing = -1;  // entry index, or -1 when none is known
+    };
+    struct ToolRun {
+        bool archiveWritten = false;
+        bool storedEverything = false;  // in the tool's own word
+    };
+
     std::string askDestination();
-    bool packInto(const std::string& destination, std::size_t count);
-    bool stage(const std::string& archiveName, std::size_t count);
-    bool runScript(const std::string& archiveName);
+    Outcome packInto(const std::string& destination);
+    bool stage(const std::string& archiveName, EntryStaging& staging);
+    ToolRun runScript(const std::string& archiveName);
     bool putInPlace(const std::string& archive, const std::string& destination);
 
     const FileList& files_;
@@ -33,4 +46,5 @@ private:
     FileOperations& fs_;
     ProcessOperations& processes_;
     const ToolPayload& payload_;
+    const CodePage& codePage_;
 };

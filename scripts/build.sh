@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the bundled tar tool and the three trees:
 #   build/native  portable code and its tests (Linux)
-#   build/win32   the shipped 32-bit plovex.exe (and its tests, built only)
-#   build/win64   the same sources for 64-bit Windows: this is what runs
-#                 under Wine here, since these machines cannot run 32-bit code
+#   build/win32   the shipped 32-bit plovex.exe and its tests
+#   build/win64   its 64-bit twin: the same sources, tested where the machine
+#                 cannot run 32-bit code (scripts/env.sh chooses)
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$PLOVEX_ROOT"

@@ -1,14 +1,38 @@
 #!/usr/bin/env bash
 # The shipped program: a 32-bit Windows GUI executable that imports system
-# DLLs only.
+# DLLs only, and nothing newer than Windows 7. Every function that it or the
+# tar tool embedded in it imports must be listed in
+# scripts/windows7-imports.txt.
+#
+#   scripts/check-exe.sh build/win32/plovex.exe path/to/i686/quib_tar.exe
 set -uo pipefail
 exe=$1
-system_dlls='^(kernel32|user32|gdi32|shell32|comdlg32|comctl32|shlwapi|advapi32|ole32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$'
-info=$(file -b "$exe")
-grep -q '^PE32 executable (GUI) Intel 80386' <<<"$info" || { echo "not a PE32 GUI program: $info"; exit 1; }
+tool=$2
+table=$(dirname "$0")/windows7-imports.txt
+system_dlls='^(kernel32|user32|gdi32|shell32|comdlg32|comctl32|shlwapi|advapi32|ole32|msvcrt)\.dll$'
+
+# "dll function" for every import by name, the DLL in lower case.
+imports() {
+  i686-w64-mingw32-objdump -p "$1" |
+    awk '/DLL Name:/ {dll = tolower($3); next} /^$/ {dll = ""}
+         dll && $1 ~ /^[0-9a-f]+$/ && NF == 3 {print dll, $3}'
+}
+
 bad=0
+info=$(file -b "$exe")
+grep -q '^PE32 executable (GUI) Intel 80386' <<<"$info" || { echo "not a PE32 GUI program: $info"; bad=1; }
 while read -r dll; do
   if ! grep -Eqi "$system_dlls" <<<"$dll"; then echo "imports a non-system DLL: $dll"; bad=1; fi
 done < <(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-[ "$bad" -eq 0 ] && echo "$exe: $info; system DLLs only"
+
+allowed=$(sed 's/\s*#.*//' "$table" | grep -v '^$')
+for file in "$exe" "$tool"; do
+  count=0
+  while read -r entry; do
+    count=$((count + 1))
+    grep -qxF "$entry" <<<"$allowed" || { echo "$file imports $entry, which is not in $table"; bad=1; }
+  done < <(imports "$file")
+  [ "$count" -gt 0 ] || { echo "$file: no imports found"; bad=1; }
+done
+[ "$bad" -eq 0 ] && echo "$exe: $info; system DLLs only; every import of it and of its tar tool exists on Windows 7"
 exit "$bad"

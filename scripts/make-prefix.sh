@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Makes the 32-bit Wine prefix the program and its tests run in.
+# Makes the Wine prefix the program and its tests run in: 32-bit or 64-bit,
+# as scripts/env.sh chose for the build under test.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 stamp=$WINEPREFIX/.plovex-prefix
 [ -f "$stamp" ] && exit 0
 
 mkdir -p "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
+wine wineboot -i >/dev/null 2>&1
 reg() { wine reg add "$@" /f >/dev/null 2>&1; }
 # A crash must fail a test, not wait for a click on a dialog.
 reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
@@ -23,4 +24,5 @@ done
 # from this prefix, so the buttons would show as letters.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
+[ -f "$WINEPREFIX/system.reg" ] || { echo "make-prefix: wineboot made no prefix in $WINEPREFIX" >&2; exit 1; }
 touch "$stamp"

@@ -3,16 +3,16 @@
 # no display it starts the program in Xvfb, saves a screenshot of the window
 # and prints where.
 #
-# The program started is the 64-bit build of the sources (build/win64): these
-# machines cannot run 32-bit x86 code. build/win32/plovex.exe is the one to
-# ship to Windows users.
+# The program started is the shipped 32-bit build where this machine runs
+# 32-bit x86 code, else its 64-bit twin (see scripts/env.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/setup.sh"
 source "$here/env.sh"
 cd "$PLOVEX_ROOT"
 bash scripts/build.sh >/dev/null
-exe=build/win64/plovex.exe
+exe=$PLOVEX_WIN_TREE/plovex.exe
+echo "program: ${exe#$PLOVEX_ROOT/}" >&2
 
 if [ -n "${DISPLAY:-}" ]; then
   exec wine "$exe"

@@ -10,18 +10,31 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils x11-apps imagemagick libx11-dev
-  locales fonts-wqy-microhei dpkg-dev tar file python3
+  locales fonts-wqy-microhei dpkg-dev xz-utils tar file python3
 )
+# The 32-bit loader, where the machine can run it: the shipped program is
+# tested with it.
+[ "$PLOVEX_WIN_BITS" = 32 ] && packages+=(wine32:i386)
 
 need_install=0
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || { need_install=1; break; }
 done
 
-# The tar tool is built from libarchive's source, from Debian's deb-src index.
+# The tar tool is built from libarchive's source, from Debian's deb-src
+# index: enable it in whichever form the machine lists its sources.
 if [ -f /etc/apt/sources.list.d/debian.sources ] &&
-   ! grep -q 'deb-src' /etc/apt/sources.list.d/debian.sources; then
+   ! grep -q '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources; then
   sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+  need_install=1
+fi
+if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list &&
+   ! grep -q '^deb-src ' /etc/apt/sources.list; then
+  sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >>/etc/apt/sources.list
+  need_install=1
+fi
+if [ "$PLOVEX_WIN_BITS" = 32 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
   need_install=1
 fi
 
@@ -30,6 +43,41 @@ if [ "$need_install" = 1 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${packages[@]}"
 fi
+
+# Every file the scripts and the build call or copy, with the package that
+# brings it: a package that installed without it fails here, by name.
+required=(
+  "/usr/lib/wine/wine64 wine64"
+  "/usr/share/wine/fonts/marlett.ttf fonts-wine"
+  "/usr/bin/wineserver wine"
+  "/usr/bin/Xvfb xvfb"
+  "/usr/bin/xdotool xdotool"
+  "/usr/bin/import imagemagick"
+  "/usr/include/X11/Xlib.h libx11-dev"
+  "/usr/src/googletest/CMakeLists.txt googletest"
+  "/usr/bin/cmake cmake"
+  "/usr/bin/ninja ninja-build"
+  "/usr/bin/i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix"
+  "/usr/bin/i686-w64-mingw32-objdump binutils-mingw-w64-i686"
+  "/usr/bin/x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
+  "/usr/bin/x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64"
+  "/usr/bin/dpkg-source dpkg-dev"
+  "/usr/bin/xz xz-utils"
+  "/usr/bin/file file"
+  "/usr/bin/python3 python3"
+  "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc fonts-wqy-microhei"
+  "/usr/sbin/locale-gen locales"
+)
+[ "$PLOVEX_WIN_BITS" = 32 ] && required+=("/usr/lib/wine/wine wine32:i386")
+missing=0
+for item in "${required[@]}"; do
+  file=${item% *}
+  if [ ! -e "$file" ]; then
+    echo "setup: $file is missing; it comes from the package ${item##* }" >&2
+    missing=1
+  fi
+done
+[ "$missing" = 0 ] || exit 1
 
 # Wine takes the ANSI code page (936) from the locale, but only a generated one.
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then

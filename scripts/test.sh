@@ -23,28 +23,32 @@ count_ctest() {
   count $((total - bad)) "$bad"
 }
 
+program=${PLOVEX_WIN_TREE#$PLOVEX_ROOT/}/plovex.exe
+echo "program under test: $program"
+echo "($PLOVEX_WIN_WHY)"
+
 echo "== shipped program"
-if bash scripts/check-exe.sh build/win32/plovex.exe; then count 1 0; else count 0 1; fi
+if bash scripts/check-exe.sh build/win32/plovex.exe "$PLOVEX_TOOL_CACHE/i686/quib_tar.exe"; then count 1 0; else count 0 1; fi
 
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure 2>&1 | tee build/native-ctest.log
 count_ctest build/native-ctest.log
 
-echo "== Windows tests under Wine"
+echo "== Windows tests under $WINEARCH Wine"
 display=$(bash scripts/start-xvfb.sh)
 export DISPLAY=$display
 # One warm wineserver for the whole run; started apart from ctest so it
 # cannot hold ctest's output pipe open.
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot >/dev/null 2>&1 </dev/null
-ctest --test-dir build/win64 --output-on-failure --timeout 300 2>&1 | tee build/win64-ctest.log
-count_ctest build/win64-ctest.log
+ctest --test-dir "$PLOVEX_WIN_TREE" --output-on-failure --timeout 300 2>&1 | tee build/windows-ctest.log
+count_ctest build/windows-ctest.log
 wineserver -k >/dev/null 2>&1
 wineserver -w >/dev/null 2>&1
 
 echo "== end to end"
 if [ -f tests/e2e/run_e2e.py ]; then
-  python3 tests/e2e/run_e2e.py 2>&1 | tee build/e2e.log
+  python3 tests/e2e/run_e2e.py --build-win "$PLOVEX_WIN_TREE" 2>&1 | tee build/e2e.log
   line=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' build/e2e.log | tail -n 1)
   if [ -n "$line" ]; then
     count "$(sed -E 's/^e2e: ([0-9]+) passed.*/\1/' <<<"$line")" "$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")"
@@ -54,5 +58,6 @@ if [ -f tests/e2e/run_e2e.py ]; then
 fi
 bash scripts/stop-xvfb.sh "$display"
 
+echo "program under test: $program"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
+
+// One entry of a folder listing.
+struct FolderItem {
+    std::string name;
+    bool isFolder;
+    // A junction or symbolic link: where it leads is no part of the folder.
+    bool isLink;
+};
 
 // The file operations the packing job needs. Texts are ANSI code page bytes;
 // every operation reports failure only through its result.
@@ -22,4 +31,9 @@ public:
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool deleteDirectoryTree(const std::string& path) = 0;
     virtual bool clearReadOnly(const std::string& path) = 0;
+    virtual bool isFolder(const std::string& path) = 0;
+    // The folder's entries but "." and ".."; false when it cannot be read.
+    virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items) = 0;
+    // The file's bytes, at most `limit` of them; false when it cannot be read.
+    virtual bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) = 0;
 };

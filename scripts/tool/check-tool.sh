@@ -4,14 +4,16 @@
 #
 #   scripts/tool/check-tool.sh [path/to/quib_tar.exe]
 #
-# Default: the x86_64 build, since these machines cannot run 32-bit code.
+# Default: the build of the bitness under test (scripts/env.sh).
 # Prints one line per check and exits non-zero if any failed.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 source "$here/scripts/env.sh"
 
-tool=${1:-$PLOVEX_TOOL_CACHE/x86_64/quib_tar.exe}
-[ -f "$tool" ] || { echo "no tool at $tool; run scripts/build-tool.sh x86_64" >&2; exit 2; }
+arch=x86_64
+[ "$PLOVEX_WIN_BITS" = 32 ] && arch=i686
+tool=${1:-$PLOVEX_TOOL_CACHE/$arch/quib_tar.exe}
+[ -f "$tool" ] || { echo "no tool at $tool; run scripts/build-tool.sh $arch" >&2; exit 2; }
 command -v wine >/dev/null || { echo "wine is missing; run scripts/setup.sh" >&2; exit 2; }
 
 tmp=$(mktemp -d /tmp/plovex-tool-check.XXXXXX)

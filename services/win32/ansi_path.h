@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <string>
 
-// True when the last character of `path` is a backslash. A byte of 0x80 or
-// above begins a two-byte character, and its second byte (which may be 0x5C
-// in code page 936) is never taken for a backslash.
+// True when the last character of `path` is a backslash. The second byte of
+// a two-byte character of the ANSI code page (which may be 0x5C in code page
+// 936) is never taken for a backslash.
 bool endsWithBackslash(const std::string& path);
 
 // `path` with one backslash appended unless it already ends in one.

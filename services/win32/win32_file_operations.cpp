@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+
+#include "ansi_path.h"
 #include "directory_tree.h"
 #include "file_services.h"
 
@@ -17,6 +20,9 @@ bool Win32FileOperations::writeFileBytes(const std::string& path, const void* by
 }
 
 bool Win32FileOperations::copyFile(const std::string& source, const std::string& target) {
+    // Windows' ANSI functions reach no longer path; Wine's would, so such a
+    // path is refused here as Windows refuses it.
+    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
     return ::copyFile(source, target) == 1;
 }
 
@@ -51,4 +57,44 @@ bool Win32FileOperations::clearReadOnly(const std::string& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
     return SetFileAttributesA(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
+bool Win32FileOperations::isFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items) {
+    items.clear();
+    // The doubled backslash after a path that ends in one is read as one.
+    const std::string pattern = path + "\\*";
+    if (pattern.size() > kMaxPathBytes) return false;
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
+        items.push_back(FolderItem{entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                   (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    } while (FindNextFileA(listing, &entry));
+    // A listing cut short by an error would pass for a complete one.
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(listing);
+    return complete;
+}
+
+bool Win32FileOperations::readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    // Shared with a writer that still has the file open.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string buffer(limit, '\0');
+    DWORD read = 0;
+    const bool ok = ReadFile(file, &buffer[0], static_cast<DWORD>(limit), &read, nullptr) != 0;
+    CloseHandle(file);
+    if (!ok) return false;
+    buffer.resize(read);
+    bytes.swap(buffer);
+    return true;
 }

@@ -13,4 +13,7 @@ public:
     bool fileExists(const std::string& path) override;
     bool deleteDirectoryTree(const std::string& path) override;
     bool clearReadOnly(const std::string& path) override;
+    bool isFolder(const std::string& path) override;
+    bool listFolder(const std::string& path, std::vector<FolderItem>& items) override;
+    bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;
 };

@@ -22,7 +22,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from cpu_watch import CpuWatch  # noqa: E402
-from harness import (ROOT, START_PACKING, Harness, ScenarioFailure, Tools, centre, control_rect,  # noqa: E402
+from harness import (ROOT, START_PACKING, Harness, ScenarioFailure, Tools, centre, chosen_win_tree, control_rect,  # noqa: E402
                      windows_path)
 from scenario_support import drop_onto_list, make_large_file  # noqa: E402
 
@@ -67,7 +67,7 @@ def main():
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--big-mb", type=int, default=512)
     p.add_argument("--small-count", type=int, default=2000)
-    p.add_argument("--build-win", default=str(ROOT / "build" / "win64"))
+    p.add_argument("--build-win", default=chosen_win_tree())
     p.add_argument("--build-native", default=str(ROOT / "build" / "native"))
     p.add_argument("--exe")
     p.add_argument("--probe")

@@ -33,6 +33,17 @@ def expect(condition, message):
         raise ScenarioFailure(message)
 
 
+def chosen_win_tree():
+    """The mingw build tree under test: the 32-bit one where this machine
+    runs 32-bit code, else the 64-bit twin, as scripts/env.sh decides."""
+    tree = os.environ.get("PLOVEX_WIN_TREE")
+    if not tree:
+        tree = subprocess.run(["bash", "-c", 'source "$1" >/dev/null && echo "$PLOVEX_WIN_TREE"', "_",
+                               str(ROOT / "scripts" / "env.sh")],
+                              capture_output=True, check=True, timeout=30, text=True).stdout.strip()
+    return tree
+
+
 def find_built(base, name):
     """The newest file called `name` under `base`, or None."""
     found = [p for p in Path(base).rglob(name) if p.is_file()] if Path(base).is_dir() else []
@@ -135,9 +146,12 @@ class Harness:
     # --- set-up and tear-down -------------------------------------------
     def start(self):
         self._take_lock()
-        self._clone_prefix()
+        env = self._wine_env()
+        self._clone_prefix(Path(env["WINEPREFIX"]))
         self._start_xvfb()
-        self.env = self._wine_env()
+        env["WINEPREFIX"] = str(self.prefix)
+        env["DISPLAY"] = self.display
+        self.env = env
         # One persistent server: each later wine start is cheap.
         subprocess.run(["wineserver", "-p"], env=self.env, timeout=60, check=True, **QUIET)
         _, temp = self.probe(["tempdir"], timeout=120)
@@ -179,12 +193,11 @@ class Harness:
         except BlockingIOError:
             raise RuntimeError(f"another end-to-end run is using {self.prefix}")
 
-    def _clone_prefix(self):
-        """A private copy of the project's prefix: the run kills its own Wine
-        processes and writes its own registry without touching anyone else's.
-        The files are hard links; the registry files, which Wine rewrites,
-        are real copies."""
-        source = ROOT / "build" / "wineprefix"
+    def _clone_prefix(self, source):
+        """A private copy of the project's prefix (`source`): the run kills its
+        own Wine processes and writes its own registry without touching anyone
+        else's. The files are hard links; the registry files, which Wine
+        rewrites, are real copies."""
         if not (source / "system.reg").is_file():
             raise RuntimeError(f"no Wine prefix at {source}: run scripts/setup.sh")
         if self.prefix.exists():
@@ -228,8 +241,6 @@ class Harness:
         out = subprocess.run(["bash", "-c", 'source "$1" >/dev/null && env -0', "_", str(ROOT / "scripts" / "env.sh")],
                              env=base, capture_output=True, check=True, timeout=30).stdout
         env = dict(item.split("=", 1) for item in out.decode().split("\0") if "=" in item)
-        env["WINEPREFIX"] = str(self.prefix)
-        env["DISPLAY"] = self.display
         env.setdefault("WINEDEBUG", "-all")
         return env
 

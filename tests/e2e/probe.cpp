@@ -20,6 +20,8 @@
 //     track MS                  follows a job until the buttons come back
 //     wait-gone MS              until the main window no longer exists
 //     tempdir                   the temporary folder of this prefix
+//     hold PATH MS              opens PATH allowing no sharing, says so, and
+//                               keeps it open for MS (another program's lock)
 #include <windows.h>
 
 #include <fcntl.h>
@@ -175,6 +177,15 @@ int main()
         bool ok = waitFor((DWORD)number(0), [&] { return visibleCount(findMainWindows()) >= want; });
         printLine(windowListJson(findMainWindows()));
         return ok ? 0 : 1;
+    }
+    if (command == "hold") {
+        HANDLE file = CreateFileW(wideFromUtf8(arg(0)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return fail("cannot open the file");
+        printLine("{\"held\":1}");
+        Sleep((DWORD)number(1));
+        CloseHandle(file);
+        return 0;
     }
     if (command == "tempdir") {
         wchar_t path[MAX_PATH + 1] = L"";

@@ -96,6 +96,15 @@ std::string iconsJson(HWND window)
     return o.str();
 }
 
+// How many whole rows the list box shows at once.
+long long rowsInView(HWND listBox)
+{
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(listBox, &client);
+    LRESULT itemHeight = sendOr(listBox, LB_GETITEMHEIGHT, 0, 0, 0);
+    return itemHeight > 0 ? (client.bottom - client.top) / itemHeight : -1;
+}
+
 }  // namespace
 
 std::vector<HWND> findMainWindows()
@@ -199,6 +208,8 @@ std::string mainWindowStateJson(HWND mainWindow)
         .add("focus", focusId)
         .addTexts("rows", listBoxRows(listBox))
         .add("sel", (long long)sendOr(listBox, LB_GETCURSEL, 0, 0, -2))
+        .add("top", (long long)sendOr(listBox, LB_GETTOPINDEX, 0, 0, -2))
+        .add("rows_in_view", rowsInView(listBox))
         .add("progress", progressPosition(mainWindow))
         .addHex("barcolor", progressBarColour(mainWindow))
         .add("buttons", enabledButtons(mainWindow))

@@ -4,7 +4,8 @@ from outside. Prints "PASS name" or "FAIL name: reason" per scenario and
 ends with "e2e: N passed, M failed"; the exit status is non-zero on any
 failure.
 
-By default the tools are taken from build/win64 (plovex.exe, probe.exe,
+By default the tools are taken from the build tree under test (build/win32
+where this machine runs 32-bit code, else build/win64: plovex.exe, probe.exe,
 url_log.exe, drop_target.exe) and build/native (xdnd_drop).
 """
 import argparse
@@ -19,13 +20,13 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 # Importing registers the scenarios, in this order.
 import scenarios_window  # noqa: E402,F401
 import scenarios_packing  # noqa: E402,F401
-from harness import ROOT, Harness, ScenarioFailure, Tools  # noqa: E402
+from harness import ROOT, Harness, ScenarioFailure, Tools, chosen_win_tree  # noqa: E402
 from scenario_support import SCENARIOS  # noqa: E402
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--build-win", default=str(ROOT / "build" / "win64"), help="mingw build tree to take the exes from")
+    p.add_argument("--build-win", default=chosen_win_tree(), help="mingw build tree to take the exes from")
     p.add_argument("--build-native", default=str(ROOT / "build" / "native"), help="native tree with xdnd_drop")
     p.add_argument("--exe", help="plovex.exe to test")
     p.add_argument("--probe", help="probe.exe")

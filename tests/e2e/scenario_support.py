@@ -3,6 +3,7 @@ user sees them, and the steps a scenario is made of (making files, dropping
 them, packing, judging a finished job)."""
 import os
 import random
+import time
 
 from harness import (ALL_BUTTONS, LIST_BOX, PROGRESS_BAR, START_PACKING, ScenarioFailure, centre, control_rect,
                      expect, windows_path)
@@ -106,7 +107,14 @@ def expect_bar_red(h, app, red, what):
     if colour != 0:
         expect((colour == FAILURE_RED_COLORREF) == red,
                f"{what}: bar colour reads 0x{colour:08x}, expected {'red' if red else 'not red'}")
-    reds = h.screenshot().count(control_rect(state, PROGRESS_BAR), FAILURE_RED_RGB)
+    # The bar repaints when the program next runs its message loop, which
+    # on a loaded machine can come after the first screenshot.
+    deadline = time.monotonic() + 5.0
+    while True:
+        reds = h.screenshot().count(control_rect(state, PROGRESS_BAR), FAILURE_RED_RGB)
+        if (reds > 0) == red or time.monotonic() >= deadline:
+            break
+        time.sleep(0.5)
     if red:
         expect(reds > 0, f"{what}: no red pixels in the progress bar")
     else:

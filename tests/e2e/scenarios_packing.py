@@ -1,16 +1,20 @@
 """Scenarios of packing: full jobs checked with GNU tar, the destination
 rules, the failures that must show, hostile names, many files, two
-instances, closing and dropping during a job, and a wait that must not spin."""
+instances, closing and dropping during a job, a wait that must not spin,
+dropped folders, and entries that cannot reach the archive."""
+import filecmp
 import os
 import random
 import stat
+import subprocess
+import tempfile
 import threading
 import time
 from pathlib import Path
 
-from archive_check import check_archive
+from archive_check import TAR_ENV, check_archive, member_names
 from cpu_watch import CpuWatch
-from harness import ALL_BUTTONS, DELETE_ALL, START_PACKING, expect, windows_path
+from harness import ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, START_PACKING, expect, windows_path
 from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect_bar_red, expect_clean_work_folder,
                               expect_job_failed, expect_job_succeeded, job_states, make_files, make_large_file, pack,
                               scenario)
@@ -372,4 +376,158 @@ def wait_does_not_spin(h):
     rate = watch.tool_cpu_rate()
     expect(rate < 0.3, f"the program used {rate:.2f} CPU s per second while the tool packed for {wall:.1f} s")
     check_archive(out / "spin.tar", [(p.name, p) for p in files])
+    h.finish_app(app)
+
+
+# --- what the list names is what the archive holds ------------------------------------------
+
+def expect_missing_shown(h, app, track, row, what):
+    """A job that left an entry out: red bar short of 100, buttons back, and
+    that entry's row selected and in view."""
+    expect_job_failed(h, app, track, what)
+    state = app.state()
+    expect(state["sel"] == row, f"{what}: selected row is {state['sel']}, expected {row}")
+    top, shown = state["top"], state["rows_in_view"]
+    expect(shown > 0 and top <= row < top + shown,
+           f"{what}: row {row} is not in view (top {top}, {shown} rows shown)")
+
+
+def extract(archive, into):
+    done = subprocess.run(["tar", "-xf", str(archive), "-C", str(into)], capture_output=True, env=TAR_ENV, timeout=300)
+    expect(done.returncode == 0, f"GNU tar cannot extract {archive.name}: {done.stderr[-300:]!r}")
+
+
+def expect_same_tree(extracted, source):
+    done = subprocess.run(["diff", "-r", str(source), str(extracted)], capture_output=True, timeout=300)
+    expect(done.returncode == 0, f"the extracted {extracted.name} differs from its source: "
+                                 f"{done.stdout.decode('utf-8', 'replace')[-400:]}")
+
+
+@scenario("folder-tree")
+def folder_tree(h):
+    d = h.scratch("folder/src")
+    out = h.scratch("folder/out")
+    tree = d / "相册 2024"
+    (tree / "空的").mkdir(parents=True)
+    (tree / "sub" / "deeper").mkdir(parents=True)
+    (tree / "sub" / "empty").mkdir()
+    make_files(tree, [("top.txt", 1000), ("中文 名.dat", 70000)])
+    make_files(tree / "sub", [("a b.txt", 10)])
+    make_files(tree / "sub" / "deeper", [("深.bin", 5000), ("zero.bin", 0)])
+    beside = make_files(d, [("beside.txt", 300)])
+    app = h.start_app()
+    state = drop_onto_list(h, app, [tree] + beside, 2)
+    expect(state["rows"] == ["相册 2024", "beside.txt"], f"rows: {state['rows']}")
+    destination = out / "tree.tar"
+    expect_job_succeeded(pack(h, app, destination))
+    expect(app.state()["sel"] == -1, "a row was selected after a complete job")
+    names = member_names(destination)
+    expect("beside.txt" in names and all(n.split("/")[0] in ("相册 2024", "beside.txt") for n in names),
+           f"members outside the folder's name: {names}")
+    with tempfile.TemporaryDirectory(prefix="plovex-e2e-tree-") as x:
+        extract(destination, x)
+        expect(sorted(os.listdir(x)) == sorted(["相册 2024", "beside.txt"]), f"top level: {os.listdir(x)}")
+        expect_same_tree(Path(x) / "相册 2024", tree)
+        expect(filecmp.cmp(Path(x) / "beside.txt", beside[0], shallow=False), "beside.txt differs")
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("missing-deleted")
+def missing_deleted(h):
+    """A file deleted after the drop, far down a long list."""
+    d = h.scratch("deleted/src")
+    out = h.scratch("deleted/out")
+    files = make_files(d, [(f"f{i:02d}.txt", 100 + i) for i in range(40)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 40)
+    files[35].unlink()
+    destination = out / "partial.tar"
+    destination.write_bytes(b"older archive")
+    expect_missing_shown(h, app, pack(h, app, destination), 35, "a deleted file")
+    kept = files[:35] + files[36:]
+    check_archive(destination, [(p.name, p) for p in kept])
+    expect_clean_work_folder(h)
+    # Removing the missing row with 删除选中 makes the next job whole.
+    app.probe(["click", DELETE_SELECTED])
+    app.probe(["wait-rows", 39, 10000], timeout=60)
+    expect_job_succeeded(pack(h, app, out / "whole.tar"), "the job after removing the missing row")
+    check_archive(out / "whole.tar", [(p.name, p) for p in kept])
+    h.finish_app(app)
+
+
+@scenario("missing-held-open")
+def missing_held_open(h):
+    """A file that another program holds open with no sharing."""
+    d = h.scratch("held/src")
+    out = h.scratch("held/out")
+    files = make_files(d, [("first.txt", 500), ("held.txt", 600), ("last.txt", 700)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 3)
+    holder_out = h.workdir / "holder.out"
+    with open(holder_out, "wb") as sink:
+        holder = subprocess.Popen(["wine", str(h.tools.probe), "hold", windows_path(files[1]), "120000"],
+                                  env=h.env, cwd=h.workdir, stdin=subprocess.DEVNULL, stdout=sink,
+                                  stderr=subprocess.DEVNULL)
+    try:
+        h.wait_until("the other program to hold the file", lambda: b'"held"' in holder_out.read_bytes(), 60)
+        destination = out / "held.tar"
+        expect_missing_shown(h, app, pack(h, app, destination), 1, "a file held open")
+        check_archive(destination, [(files[0].name, files[0]), (files[2].name, files[2])])
+    finally:
+        holder.kill()
+        holder.wait(30)
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("missing-hangul")
+def missing_hangul(h):
+    """A name that code page 936 cannot hold comes through as "?"."""
+    d = h.scratch("hangul/src")
+    out = h.scratch("hangul/out")
+    files = make_files(d, [("plain.txt", 400), ("한글 k.txt", 500), ("中文.txt", 600)])
+    app = h.start_app()
+    state = drop_onto_list(h, app, files, 3)
+    expect("?" in state["rows"][1], f"the Hangul name reached the list as {state['rows'][1]!r}")
+    destination = out / "hangul.tar"
+    expect_missing_shown(h, app, pack(h, app, destination), 1, "a Hangul name")
+    check_archive(destination, [(files[0].name, files[0]), (files[2].name, files[2])])
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("missing-same-name")
+def missing_same_name(h):
+    """Two different files with one bare name: the first keeps it."""
+    d1, d2 = h.scratch("same/d1"), h.scratch("same/d2")
+    out = h.scratch("same/out")
+    first = make_files(d1, [("same.txt", 800)])[0]
+    second = make_files(d2, [("same.txt", 900)])[0]
+    other = make_files(d2, [("other.txt", 100)])[0]
+    app = h.start_app()
+    drop_onto_list(h, app, [first], 1)
+    drop_onto_list(h, app, [second, other], 3)
+    destination = out / "same.tar"
+    expect_missing_shown(h, app, pack(h, app, destination), 1, "a second file of the same name")
+    check_archive(destination, [("same.txt", first), ("other.txt", other)])
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
+@scenario("nothing-packed")
+def nothing_packed(h):
+    """Every entry missing: the destination is left as it was."""
+    d = h.scratch("nothing/src")
+    out = h.scratch("nothing/out")
+    files = make_files(d, [("gone.txt", 100)])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 1)
+    files[0].unlink()
+    destination = out / "keep.tar"
+    destination.write_bytes(b"the user's older archive")
+    expect_missing_shown(h, app, pack(h, app, destination), 0, "a list with nothing left to pack")
+    expect(destination.read_bytes() == b"the user's older archive", "the destination was changed")
+    expect(sorted(os.listdir(out)) == ["keep.tar"], f"destination folder holds {os.listdir(out)}")
+    expect_clean_work_folder(h)
     h.finish_app(app)

@@ -3,6 +3,7 @@
 #include "../../filelist/member_name.h"
 #include "../../packing/destination_path.h"
 #include "../../packing/save_dialog_filter.h"
+#include "fake_code_page.h"
 #include "fake_platform.h"
 
 namespace {
@@ -60,8 +61,9 @@ class FreeNameBeside : public ::testing::TestWithParam<WaitingNameCase> {};
 
 TEST_P(FreeNameBeside, IsAShortUnusedNameInTheSameFolder) {
     FakePlatform fs;
+    Gbk936 gbk;
     const std::string destination = GetParam().destination;
-    const std::string folder = destination.substr(0, destination.size() - memberNameOf(destination).size());
+    const std::string folder = destination.substr(0, destination.size() - memberNameOf(destination, gbk).size());
     fs.folders.insert(folder);
     for (const std::string& name : GetParam().taken) {
         if (name.back() == '\\')
@@ -69,7 +71,7 @@ TEST_P(FreeNameBeside, IsAShortUnusedNameInTheSameFolder) {
         else
             fs.files[folder + name] = {"taken", false};
     }
-    const std::string waiting = freeNameBeside(fs, destination);
+    const std::string waiting = freeNameBeside(fs, destination, gbk);
     EXPECT_EQ(waiting, GetParam().waiting);
     EXPECT_LE(waiting.size(), destination.size());
 }

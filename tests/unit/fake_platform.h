@@ -44,7 +44,8 @@ public:
     }
     bool copyFile(const std::string& source, const std::string& target) override {
         log.push_back("copy " + source + " > " + target);
-        auto found = files.find(source);
+        if (locked.count(normal(source))) return false;
+        auto found = files.find(normal(source));
         if (found == files.end() || !folders.count(parentOf(target))) return false;
         if (files.count(target) && files[target].readOnly) return false;
         files[target] = found->second;
@@ -93,10 +94,32 @@ public:
         found->second.readOnly = false;
         return true;
     }
+    bool isFolder(const std::string& path) override { return folders.count(withSlash(normal(path))) > 0; }
+    bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {
+        items.clear();
+        std::string folder = withSlash(normal(path));
+        if (!folders.count(folder) || locked.count(normal(path))) return false;
+        for (const auto& file : files)
+            if (isChild(file.first, folder)) items.push_back(FolderItem{file.first.substr(folder.size()), false, false});
+        for (const std::string& sub : folders) {
+            std::string name = sub.substr(0, sub.size() - 1);
+            if (isChild(name, folder)) items.push_back(FolderItem{name.substr(folder.size()), true, false});
+        }
+        for (const std::string& link : links)
+            if (isChild(link, folder)) items.push_back(FolderItem{link.substr(folder.size()), true, true});
+        return true;
+    }
+    bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override {
+        auto found = files.find(path);
+        if (found == files.end()) return false;
+        bytes = found->second.bytes.substr(0, limit);
+        return true;
+    }
 
     // ProcessOperations
     ProcessHandle startHidden(const std::string& script, const std::string& folder) override {
-        log.push_back("start " + script + " in " + folder);
+        log.push_back("start " + script);
+        startFolder = folder;
         if (tool == Tool::NeverStarts) return nullptr;
         started = true;
         scriptEnded = false;
@@ -143,6 +166,7 @@ public:
     }
     bool acquireJobLock() override {
         log.push_back("lock");
+        if (onLock) onLock();
         return !lockRefused;
     }
     void releaseJobLock() override { log.push_back("unlock"); }
@@ -154,6 +178,10 @@ public:
         progress.push_back(position);
     }
     void setProgressFailed(bool failed) override { log.push_back(failed ? "failed" : "not failed"); }
+    void showMissingEntry(int row) override {
+        log.push_back("show row " + std::to_string(row));
+        shownRows.push_back(row);
+    }
 
     // SaveDialog
     void setUpDialog(const std::string& title, const std::string& filter, int filterIndex,
@@ -183,7 +211,8 @@ public:
         if (tool == Tool::EndsWithoutMarker) return;
         std::string work = std::string(kTemp) + "tar_tools\\";
         if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
-        files[work + "quib"] = File{"complete\r\n", false};
+        // What the marker line writes.
+        files[work + "quib"] = File{std::string(toolStatus ? "1" : "0") + " \r\n", false};
     }
     void endScript() {
         scriptEnded = true;
@@ -196,6 +225,17 @@ public:
         return n;
     }
 
+    // Windows reads a doubled backslash inside a path as one.
+    static std::string normal(const std::string& path) {
+        std::string out;
+        for (char c : path)
+            if (!(c == '\\' && !out.empty() && out.back() == '\\')) out += c;
+        return out;
+    }
+    static bool isChild(const std::string& path, const std::string& folder) {
+        return path.size() > folder.size() && startsWith(path, folder) &&
+               path.find('\\', folder.size()) == std::string::npos;
+    }
     bool exists(const std::string& path) const { return files.count(path) || folders.count(withSlash(path)); }
     static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
     static std::string withSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
@@ -220,6 +260,11 @@ public:
     std::map<std::string, File> files;
     std::set<std::string> folders;
     std::set<std::string> undeletable;
+    std::set<std::string> locked;  // cannot be read: a file open without sharing
+    std::set<std::string> links;   // junctions and symbolic links, listed in their folder
+    std::vector<int> shownRows;
+    std::function<void()> onLock;
+    int toolStatus = 0;
     std::vector<std::string> log;
     std::vector<int> progress;
     std::vector<unsigned long long> replaceTimes;
@@ -232,6 +277,7 @@ public:
     std::string dialogFilter;
     unsigned long dialogFlags = 0;
     std::string temp = kTemp;
+    std::string startFolder;  // the script's current folder
     Tool tool = Tool::Packs;
     int waits = 0;
     int toolRunsAtWait = 3;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../filelist/file_list.h"
+#include "fake_code_page.h"
 #include "fake_list_rows.h"
 
 namespace {
@@ -19,7 +20,8 @@ protected:
     }
 
     FakeListRows rows;
-    FileList files{rows};
+    Gbk936 codePage;
+    FileList files{rows, codePage};
 };
 
 TEST_F(FileListTest, OneDropAddsEveryPathInDropOrder) {

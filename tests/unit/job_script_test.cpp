@@ -13,7 +13,7 @@ bool sameBytes(const std::string& text, std::string& batch) {
     return true;
 }
 
-const char kMarkerLine[] = "\r\necho complete > quib";
+const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
 
 TEST(JobScript, ThreeNamesOnOneLineThenTheMarkerCommand) {
     JobScript script = makeJobScript("backup.tar", {"a.txt", "b c.txt", "d"}, sameBytes);
@@ -96,6 +96,26 @@ TEST(JobScript, NameWithoutEquivalentInTheInterpreterEncodingGoesThroughTheNames
     JobScript script = makeJobScript("x.tar", {"a", "\x80\x41"}, refuseHighBytes);
     EXPECT_TRUE(script.usesNamesFile);
     EXPECT_EQ(script.namesFile, std::string("a") + '\0' + "\x80\x41" + '\0');
+}
+
+// The marker as cmd writes it: the status, the space before ">", CR LF.
+TEST(JobScript, MarkerTellsTheToolsStatusOnlyOnceItsLineIsComplete) {
+    struct Row {
+        const char* marker;
+        bool complete;
+        bool succeeded;
+    };
+    const Row rows[] = {
+        {"0 \r\n", true, true},     {"1 \r\n", true, false},  {"2 \r\n", true, false},
+        {"-1073741819 \r\n", true, false},  // the tool crashed
+        {"10 \r\n", true, false},   {"", false, false},        {"0 ", false, true},
+        {"ECHO is on.\r\n", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.marker);
+        EXPECT_EQ(markerComplete(row.marker), row.complete);
+        EXPECT_EQ(toolSucceeded(row.marker), row.succeeded);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "../../packing/pack_job.h"
+#include "fake_code_page.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
 
@@ -30,9 +34,10 @@ protected:
     bool workFolderLeft() const { return sys.exists(kWork); }
 
     FakeListRows rows;
-    FileList files{rows};
+    Gbk936 codePage;
+    FileList files{rows, codePage};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload};
+    PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
 };
 
 TEST_F(PackJobTest, EmptyListShowsNoDialog) {
@@ -74,7 +79,7 @@ TEST_F(PackJobTest, StepsRunInOrder) {
         "write " + kWork + "quib_tar.exe", "write " + kWork + "helper.dll",
         "copy D:\\src\\a.txt > " + kWork + "files\\a.txt",
         "copy D:\\src\\b c.txt > " + kWork + "files\\b c.txt",
-        "progress 50", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat in " + kWork,
+        "progress 50", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat",
         "tool ran", "script ended", "close",
         "progress 70", "move " + kWork + "backup.tar > D:\\out\\~1", "progress 75",
         "replace D:\\out\\~1 > D:\\out\\backup.tar", "progress 95",
@@ -85,6 +90,7 @@ TEST_F(PackJobTest, StepsRunInOrder) {
         ASSERT_GE(at, 0) << step << " missing or out of order";
         from = static_cast<std::size_t>(at) + 1;
     }
+    EXPECT_EQ(sys.startFolder, kWork);
     // Each clean-up stops after its first pass: no tool, no folder left.
     EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 2u);
     EXPECT_EQ(sys.countOf("deltree " + kWork), 2u);
@@ -97,7 +103,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "tar.bat")) script = sys.files[kWork + "tar.bat"].bytes;
     };
     run();
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" 2>nul\r\necho complete > quib");
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
 }
 
 TEST_F(PackJobTest, DispatchesEventsBeforeEachCopyAndWhileWaiting) {
@@ -112,7 +118,7 @@ TEST_F(PackJobTest, FinishedToolEndsTheWaitWithoutDispatching) {
     sys.toolRunsAtWait = 0;
     sys.runsAtStart = true;
     run();
-    std::ptrdiff_t start = sys.indexOf("start " + kWork + "tar.bat in " + kWork);
+    std::ptrdiff_t start = sys.indexOf("start " + kWork + "tar.bat");
     ASSERT_GE(start, 0);
     // One look, which finds the script's process ended already.
     EXPECT_EQ(sys.waits, 1);
@@ -237,7 +243,7 @@ TEST_F(PackJobTest, LeftoverMarkerAndArchiveAreRemovedBeforeTheScriptStarts) {
     sys.tool = FakePlatform::Tool::EndsWithoutMarker;
     run();
     // Neither could be removed, so the tool is not started on them.
-    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat in " + kWork), -1);
+    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat"), -1);
     EXPECT_NE(sys.progress.back(), 100);
     EXPECT_FALSE(sys.files.count("D:\\out\\backup.tar"));
 }
@@ -277,22 +283,176 @@ TEST_F(PackJobTest, FilesDroppedDuringTheJobWaitForTheNextOne) {
     EXPECT_EQ(sys.countOf("copy D:\\src\\late.txt > " + kWork + "files\\late.txt"), 0u);
 }
 
-TEST_F(PackJobTest, MissingSourceIsLeftOutAndTheJobStillSucceeds) {
-    sys.files.erase("D:\\src\\a.txt");
+TEST_F(PackJobTest, FilesDroppedWhileWaitingForTheLockArePacked) {
+    sys.files["D:\\src\\late.txt"] = {"late", false};
+    // Another instance packs; meanwhile the lock wait dispatches a drop.
+    sys.onLock = [&] { files.onFilesDropped("D:\\src\\late.txt"); };
     run();
-    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 1");
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 3");
     EXPECT_EQ(sys.progress.back(), 100);
 }
 
-TEST_F(PackJobTest, SameMemberNameTwiceStagesTheLaterFile) {
-    sys.files["D:\\other\\a.txt"] = {"later", false};
-    files.onFilesDropped("D:\\other\\a.txt");
-    std::string staged;
+// What a job makes of each way an entry can fail to reach the archive: the
+// entry shown as missing, the end look and what lands at the destination.
+struct OutcomeCase {
+    const char* what;
+    std::vector<std::string> dropped;
+    std::function<void(FakePlatform&)> arrange;
+    int missingRow;           // -1: none shown
+    bool packed;              // ends at 100 in the normal look
+    const char* destination;  // "old" when the job must leave it alone
+};
+
+const OutcomeCase kOutcomes[] = {
+    {"every entry staged", {"D:\\src\\a.txt", "D:\\src\\b c.txt"}, [](FakePlatform&) {}, -1, true, "tar of 2"},
+    {"source deleted after the drop", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "tar of 1"},
+    {"file another program holds open", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) { s.locked.insert("D:\\src\\b c.txt"); }, 1, false, "tar of 1"},
+    // Even where such a file seems to exist: "?" only stands for what was lost.
+    {"name the code page could not hold", {"D:\\src\\?? k.txt", "D:\\src\\a.txt"},
+     [](FakePlatform& s) { s.files["D:\\src\\?? k.txt"] = {"k", false}; }, 0, false, "tar of 1"},
+    {"folder the code page could not hold", {"D:\\src\\a.txt", "D:\\??\\x.txt"},
+     [](FakePlatform& s) { s.files["D:\\??\\x.txt"] = {"x", false}; }, 1, false, "tar of 1"},
+    {"drive root", {"D:\\src\\a.txt", "C:\\"}, [](FakePlatform&) {}, 1, false, "tar of 1"},
+    {"folder with everything in it", {"D:\\src\\tree", "D:\\src\\a.txt"}, [](FakePlatform&) {}, -1, true,
+     "tar of 4"},
+    {"folder dropped with its backslash", {"D:\\src\\tree\\"}, [](FakePlatform&) {}, -1, true, "tar of 3"},
+    {"file inside a folder held open", {"D:\\src\\a.txt", "D:\\src\\tree"},
+     [](FakePlatform& s) { s.locked.insert("D:\\src\\tree\\sub\\y.txt"); }, 1, false, "tar of 3"},
+    {"name inside a folder the code page could not hold", {"D:\\src\\tree"},
+     [](FakePlatform& s) { s.files["D:\\src\\tree\\?.txt"] = {"?", false}; }, 0, false, "tar of 3"},
+    {"folder that cannot be listed", {"D:\\src\\tree", "D:\\src\\a.txt"},
+     [](FakePlatform& s) { s.locked.insert("D:\\src\\tree"); }, 0, false, "tar of 1"},
+    {"link inside a folder is not followed", {"D:\\src\\tree"},
+     [](FakePlatform& s) { s.links.insert("D:\\src\\tree\\sub\\loop"); }, -1, true, "tar of 3"},
+    {"same name from another folder", {"D:\\src\\a.txt", "D:\\other\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform&) {}, 1, false, "tar of 2"},
+    {"same path listed twice", {"D:\\src\\a.txt", "D:\\src\\a.txt"}, [](FakePlatform&) {}, -1, true, "tar of 1"},
+    {"tool reports a failure", {"D:\\src\\a.txt"}, [](FakePlatform& s) { s.toolStatus = 1; }, -1, false,
+     "tar of 1"},
+    {"nothing could be staged", {"D:\\src\\a.txt", "C:\\"},
+     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old"},
+    {"first of two same names is gone", {"D:\\src\\a.txt", "D:\\other\\a.txt"},
+     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old"},
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.what; }
+
+class StagingOutcome : public PackJobTest, public ::testing::WithParamInterface<OutcomeCase> {
+protected:
+    StagingOutcome() {
+        files.deleteAll();
+        sys.files["D:\\out\\backup.tar"] = {"old", false};
+        sys.folders.insert({"D:\\src\\", "D:\\other\\", "D:\\src\\tree\\", "D:\\src\\tree\\sub\\",
+                            "D:\\src\\tree\\empty\\"});
+        sys.files["D:\\src\\tree\\x.txt"] = {"x", false};
+        sys.files["D:\\src\\tree\\sub\\y.txt"] = {"y", false};
+        sys.files["D:\\src\\tree\\sub\\z.txt"] = {"z", false};
+        sys.files["D:\\other\\a.txt"] = {"other", false};
+    }
+};
+
+TEST_P(StagingOutcome, ShowsTheFirstMissingEntryAndKeepsWhatWasPacked) {
+    const OutcomeCase& c = GetParam();
+    c.arrange(sys);
+    for (const std::string& path : c.dropped) files.addFile(path);
+    run();
+
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, c.destination);
+    EXPECT_EQ(sys.progress.back() == 100, c.packed);
+    EXPECT_EQ(sys.countOf("failed"), c.packed ? 0u : 1u);
+    EXPECT_EQ(sys.shownRows, c.missingRow < 0 ? std::vector<int>{} : std::vector<int>{c.missingRow});
+    EXPECT_EQ(sys.log.back(), "buttons on");
+    EXPECT_FALSE(workFolderLeft());
+    EXPECT_EQ(files.size(), c.dropped.size());
+    // Nothing to pack starts no tool.
+    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat") >= 0, std::string(c.destination) != "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StagingOutcome, ::testing::ValuesIn(kOutcomes),
+                         [](const ::testing::TestParamInfo<OutcomeCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+// The work folder as the tool finds it.
+class StagedForTheTool : public StagingOutcome {
+protected:
+    void runAndKeepWhatTheToolSees() {
+        sys.onEvents = [&] {
+            if (!sys.files.count(kWork + "tar.bat")) return;
+            script = sys.files[kWork + "tar.bat"].bytes;
+            staged.clear();
+            for (const auto& file : sys.files)
+                if (FakePlatform::startsWith(file.first, kWork + "files\\"))
+                    staged.push_back(file.first.substr(kWork.size() + 6) + "=" + file.second.bytes);
+            for (const auto& folder : sys.folders)
+                if (FakePlatform::startsWith(folder, kWork + "files\\") && folder.size() > kWork.size() + 6)
+                    staged.push_back(folder.substr(kWork.size() + 6));
+        };
+        run();
+    }
+    std::string script;
+    std::vector<std::string> staged;
+};
+
+TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
+    files.addFile("D:\\src\\tree");
+    sys.links.insert("D:\\src\\tree\\sub\\loop");
+    runAndKeepWhatTheToolSees();
+    EXPECT_EQ(staged, (std::vector<std::string>{"tree\\sub\\y.txt=y", "tree\\sub\\z.txt=z", "tree\\x.txt=x",
+                                                "tree\\", "tree\\empty\\", "tree\\sub\\"}));
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"tree\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
+    // Events are dispatched before each file of the folder, as before each entry.
+    std::ptrdiff_t copy = sys.indexOf("copy D:\\src\\tree\\sub\\y.txt > " + kWork + "files\\tree\\sub\\y.txt");
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(sys.log[copy - 1], "events");
+}
+
+TEST_F(StagedForTheTool, FirstOfTwoSameNamesKeepsItsBytesAndTheSamePathTwiceStaysTwice) {
+    files.onFilesDropped("D:\\src\\a.txt\r\nD:\\other\\a.txt\r\nD:\\src\\a.txt");
+    runAndKeepWhatTheToolSees();
+    EXPECT_EQ(staged, std::vector<std::string>{"a.txt=alpha"});
+    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"a.txt\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
+    EXPECT_EQ(sys.countOf("copy D:\\other\\a.txt > " + kWork + "files\\a.txt"), 0u);
+    EXPECT_EQ(sys.shownRows, std::vector<int>{1});
+}
+
+TEST_F(StagedForTheTool, DropsWhileAFolderIsStagedLeaveItWhole) {
+    files.addFile("D:\\src\\tree");
+    // Enough rows that the list must move its entries elsewhere in memory.
+    int drops = 0;
     sys.onEvents = [&] {
-        if (sys.files.count(kWork + "tar.bat")) staged = sys.files[kWork + "files\\a.txt"].bytes;
+        if (drops++ == 2)
+            for (int i = 0; i < 64; ++i) files.addFile("D:\\src\\late" + std::to_string(i) + ".txt");
     };
     run();
-    EXPECT_EQ(staged, "later");
+    for (const char* name : {"tree\\x.txt", "tree\\sub\\y.txt", "tree\\sub\\z.txt"})
+        EXPECT_EQ(sys.countOf(std::string("copy D:\\src\\") + name + " > " + kWork + "files\\" + name), 1u) << name;
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+TEST_F(PackJobTest, MissingEntryIsShownBeforeTheButtonsComeBack) {
+    sys.files.erase("D:\\src\\b c.txt");
+    run();
+    std::size_t end = sys.log.size();
+    EXPECT_EQ((std::vector<std::string>{sys.log[end - 3], sys.log[end - 2], sys.log[end - 1]}),
+              (std::vector<std::string>{"failed", "show row 1", "buttons on"}));
+    EXPECT_EQ(sys.progress.back(), 95);
+}
+
+TEST_F(PackJobTest, MarkerStillBeingWrittenIsWaitedFor) {
+    // cmd has created the marker but not yet written its line.
+    sys.onEvents = [&] {
+        if (sys.waits == 1) sys.files[kWork + "quib"] = {"", false};
+    };
+    sys.toolRunsAtWait = 4;
+    run();
+    EXPECT_EQ(sys.waits, 4);
+    EXPECT_EQ(sys.progress.back(), 100);
 }
 
 // A job that cannot run safely is refused before anything is touched: the

@@ -57,6 +57,9 @@ public:
     bool fileExists(const std::string&) override { return false; }
     bool deleteDirectoryTree(const std::string&) override { return look(); }
     bool clearReadOnly(const std::string&) override { return look(); }
+    bool isFolder(const std::string&) override { return false; }
+    bool listFolder(const std::string&, std::vector<FolderItem>&) override { return look(); }
+    bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;

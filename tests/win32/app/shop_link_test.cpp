@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../app/control_job_view.h"
+#include "../../../app/list_box.h"
 #include "../../../app/dialog_window.h"
 #include "../../../app/progress_bar.h"
 #include "../../../app/push_button.h"
@@ -138,7 +139,8 @@ protected:
     ProgressBar progress;
     DialogWindow window;
     PushButton deleteSelected, deleteAll, startPacking;
-    ControlJobView view{deleteSelected, deleteAll, startPacking, progress};
+    ListBox fileList;
+    ControlJobView view{deleteSelected, deleteAll, startPacking, progress, fileList};
 
     INT_PTR run(const std::function<void(HWND)>& body) {
         return runWhileShown(
@@ -148,6 +150,7 @@ protected:
                     bindToItem(deleteAll, dialog, IDC_DELETE_ALL);
                     bindToItem(startPacking, dialog, IDC_START_PACKING);
                     bindToItem(progress, dialog, IDC_PROGRESS);
+                    bindToItem(fileList, dialog, IDC_FILE_LIST);
                 });
             },
             [&] { return window.handle(); }, body);
@@ -181,6 +184,28 @@ TEST_F(ControlJobViewTest, MovesTheProgressBarAndMarksAFailure) {
         EXPECT_EQ(static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)), 0x000000FFu);
         view.setProgressFailed(false);
         EXPECT_EQ(static_cast<COLORREF>(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0)), CLR_DEFAULT);
+    });
+}
+
+TEST_F(ControlJobViewTest, ShowsAMissingEntryAsTheSelectedRowInView) {
+    run([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
+        for (int i = 0; i < 60; ++i) fileList.appendRow("row " + std::to_string(i));
+        RECT client;
+        GetClientRect(list, &client);
+        const int itemHeight = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(itemHeight, 0);
+        const int visibleRows = (client.bottom - client.top) / itemHeight;
+        ASSERT_LT(visibleRows, 50) << "the rows must not all fit";
+
+        // Far below the visible rows, then back above them.
+        for (int row : {55, 3}) {
+            view.showMissingEntry(row);
+            EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), row);
+            const int top = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+            EXPECT_LE(top, row);
+            EXPECT_LT(row, top + visibleRows);
+        }
     });
 }
 

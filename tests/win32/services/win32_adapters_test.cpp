@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "../../../packing/job_script.h"
 #include "test_support.h"
+#include "win32/ansi_code_page.h"
+#include "win32/batch_text.h"
 #include "win32/win32_file_operations.h"
 #include "win32/win32_process_operations.h"
 
@@ -53,6 +57,84 @@ TEST(Win32FileOperations, ClearReadOnlyMakesAFileReplaceableAndDeletable) {
     EXPECT_FALSE(files.clearReadOnly(scratch / "missing.tar"));
 }
 
+TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "tree");
+    makeFolder(scratch / "tree\\empty");
+    // "中文.txt" in code page 936.
+    writeTextFile(scratch / "tree\\\xd6\xd0\xce\xc4.txt", "gbk");
+    writeTextFile(scratch / "tree\\plain.txt", "plain");
+    Win32FileOperations files;
+    std::vector<FolderItem> items;
+    // A trailing backslash, as a dropped "folder\\" has, lists the same.
+    for (const std::string& folder : {scratch / "tree", scratch / "tree\\"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(files.listFolder(folder, items));
+        std::vector<std::string> seen;
+        for (const FolderItem& item : items)
+            seen.push_back(item.name + (item.isFolder ? "\\" : "") + (item.isLink ? " link" : ""));
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<std::string>{"empty\\", "plain.txt", "\xd6\xd0\xce\xc4.txt"}));
+    }
+    EXPECT_TRUE(files.isFolder(scratch / "tree"));
+    EXPECT_FALSE(files.isFolder(scratch / "tree\\plain.txt"));
+    EXPECT_FALSE(files.isFolder(scratch / "missing"));
+    EXPECT_FALSE(files.listFolder(scratch / "missing", items));
+    EXPECT_TRUE(items.empty());
+}
+
+TEST(Win32FileOperations, CopyRefusesPathsTheAnsiFunctionsCannotReach) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "short.txt", "short");
+    Win32FileOperations files;
+    const std::string tooLong = scratch / (std::string(260 - scratch.path().size(), 'n') + ".txt");
+    EXPECT_FALSE(files.copyFile(scratch / "short.txt", tooLong));
+    EXPECT_FALSE(exists(tooLong));
+    const std::string fits = scratch / std::string(259 - scratch.path().size(), 'n');
+    EXPECT_TRUE(files.copyFile(scratch / "short.txt", fits));
+    EXPECT_EQ(readTextFile(fits), "short");
+}
+
+TEST(Win32FileOperations, ReadsAFileAnotherHandleStillWrites) {
+    ScratchFolder scratch;
+    // As cmd holds a redirection target while echo writes it.
+    HANDLE writer = CreateFileA((scratch / "quib").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    Win32FileOperations files;
+    std::string bytes = "stale";
+    EXPECT_TRUE(files.readFileBytes(scratch / "quib", 64, bytes));
+    EXPECT_EQ(bytes, "");
+    DWORD written = 0;
+    WriteFile(writer, "0 \r\n", 4, &written, nullptr);
+    EXPECT_TRUE(files.readFileBytes(scratch / "quib", 64, bytes));
+    EXPECT_EQ(bytes, "0 \r\n");
+    EXPECT_TRUE(files.readFileBytes(scratch / "quib", 1, bytes));
+    EXPECT_EQ(bytes, "0");
+    CloseHandle(writer);
+    EXPECT_FALSE(files.readFileBytes(scratch / "missing", 64, bytes));
+}
+
+// ---- Code pages -------------------------------------------------------------
+
+TEST(AnsiCodePage, AsksTheSystemWhichBytesBeginACharacter) {
+    ASSERT_EQ(GetACP(), 936u) << "tests run with code page 936";
+    AnsiCodePage codePage;
+    // In code page 936 0x80 is a character of its own (the euro sign).
+    for (int byte : {0x00, 0x41, 0x5C, 0x7F, 0x80, 0xFF}) EXPECT_FALSE(codePage.isLeadByte(byte)) << byte;
+    for (int byte : {0x81, 0xB0, 0xD6, 0xFE}) EXPECT_TRUE(codePage.isLeadByte(byte)) << byte;
+}
+
+TEST(BatchText, RefusesALookAlikeForACharacterTheTargetCodePageLacks) {
+    std::string converted;
+    // 1252 to 850: "é" exists in both; "Š" has no place in 850, and a best
+    // fit would give "S".
+    EXPECT_TRUE(convertCodePage("caf\xE9.txt", 1252, 850, converted));
+    EXPECT_EQ(converted, "caf\x82.txt");
+    EXPECT_FALSE(convertCodePage("\x8A.txt", 1252, 850, converted));
+    EXPECT_FALSE(convertCodePage("\x8A\x9A.txt", 1252, 437, converted));
+}
+
 // ---- Win32ProcessOperations: processes and waits ----------------------------
 
 // Sets an environment variable (or removes it, for nullptr) for the life of
@@ -76,6 +158,34 @@ private:
 
 bool endsWithin(ProcessOperations::ProcessHandle process, DWORD milliseconds) {
     return WaitForSingleObject(static_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;
+}
+
+TEST(Win32ProcessOperations, MarkerLineRecordsWhetherTheLineBeforeFailed) {
+    ScratchFolder scratch;
+    const std::string script = makeJobScript("x.tar", {"a"}, [](const std::string& text, std::string& batch) {
+                                   batch = text;
+                                   return true;
+                               }).text;
+    const std::string markerLine = script.substr(script.find("\r\n"));
+    Win32ProcessOperations processes;
+    // A variable named ERRORLEVEL must not speak for the tool.
+    SetEnvironmentVariableA("ERRORLEVEL", "0");
+    for (int status : {0, 1, 2, 9}) {
+        SCOPED_TRACE(status);
+        DeleteFileA((scratch / "quib").c_str());
+        writeTextFile(scratch / "job.bat", "cmd /c exit " + std::to_string(status) + markerLine);
+        ProcessOperations::ProcessHandle process = processes.startHidden(scratch / "job.bat", scratch.path());
+        ASSERT_NE(process, nullptr);
+        bool ended = false;
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (!ended && GetTickCount64() < deadline) ended = processes.waitForInputOrExit(process, 500);
+        processes.closeProcess(process);
+        const std::string marker = readTextFile(scratch / "quib");
+        EXPECT_TRUE(markerComplete(marker)) << marker;
+        EXPECT_EQ(toolSucceeded(marker), status == 0) << marker;
+        EXPECT_EQ(marker, status ? "1 \r\n" : "0 \r\n");
+    }
+    SetEnvironmentVariableA("ERRORLEVEL", nullptr);
 }
 
 TEST(Win32ProcessOperations, StartHiddenRunsABatchFileInTheFolderUntilItEnds) {
