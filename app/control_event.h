@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
-// The events a control object raises, each with the form of its handler.
+// The events the window's objects raise, each with the form of its handler.
+// Each kind of control holds a slot for each event it raises; an empty slot
+// means the event is not raised.
 enum class ControlEvent {
     Created,       // the main window, once: the window's handle
     Clicked,       // a push button: nothing
@@ -23,42 +25,3 @@ using FilesDroppedHandler = std::function<void(const std::string& paths)>;
 using MouseEnterHandler = std::function<void()>;
 using MouseLeaveHandler = std::function<void()>;
 using LeftButtonUpHandler = std::function<void(int x, int y, int keyFlags)>;
-
-// One slot per event kind; an empty slot means the event is not raised.
-struct HandlerSlots {
-    ClickedHandler clicked;
-    FilesDroppedHandler filesDropped;
-    MouseEnterHandler mouseEnter;
-    MouseLeaveHandler mouseLeave;
-    LeftButtonUpHandler leftButtonUp;
-};
-
-// Which slot an event's handler goes into, so that a handler of the wrong
-// form for its event does not compile.
-template <ControlEvent E>
-struct SlotOf;
-template <>
-struct SlotOf<ControlEvent::Clicked> {
-    using Handler = ClickedHandler;
-    static constexpr Handler HandlerSlots::*slot = &HandlerSlots::clicked;
-};
-template <>
-struct SlotOf<ControlEvent::FilesDropped> {
-    using Handler = FilesDroppedHandler;
-    static constexpr Handler HandlerSlots::*slot = &HandlerSlots::filesDropped;
-};
-template <>
-struct SlotOf<ControlEvent::MouseEnter> {
-    using Handler = MouseEnterHandler;
-    static constexpr Handler HandlerSlots::*slot = &HandlerSlots::mouseEnter;
-};
-template <>
-struct SlotOf<ControlEvent::MouseLeave> {
-    using Handler = MouseLeaveHandler;
-    static constexpr Handler HandlerSlots::*slot = &HandlerSlots::mouseLeave;
-};
-template <>
-struct SlotOf<ControlEvent::LeftButtonUp> {
-    using Handler = LeftButtonUpHandler;
-    static constexpr Handler HandlerSlots::*slot = &HandlerSlots::leftButtonUp;
-};

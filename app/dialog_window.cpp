@@ -1,7 +1,5 @@
 #include "dialog_window.h"
 
-DialogWindow* DialogWindow::creating_ = nullptr;
-
 DialogWindow::~DialogWindow() {
     letGo();
     if (backgroundBrush_) DeleteObject(backgroundBrush_);
@@ -12,10 +10,10 @@ INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandle
     if (backgroundBrush_) DeleteObject(backgroundBrush_);
     backgroundBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
 
-    creating_ = this;
-    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), nullptr, dialogProcedure, 0);
-    creating_ = nullptr;
-    return result;
+    // The object reaches its window's creation as the creation message's
+    // parameter.
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), nullptr, dialogProcedure,
+                           reinterpret_cast<LPARAM>(this));
 }
 
 HBRUSH DialogWindow::onColourRequest(HDC) { return backgroundBrush_; }
@@ -25,7 +23,7 @@ INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM
     // failed handler counts as a message left to the dialog manager.
     try {
         switch (message) {
-            case WM_INITDIALOG: return onInitDialog(window);
+            case WM_INITDIALOG: return onInitDialog(window, lParam);
             case WM_COMMAND: return onCommand(wParam, lParam);
             case WM_CTLCOLORDLG:
             case WM_CTLCOLORLISTBOX:
@@ -37,10 +35,8 @@ INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM
     return FALSE;
 }
 
-INT_PTR DialogWindow::onInitDialog(HWND window) {
-    DialogWindow* self = creating_;
-    creating_ = nullptr;
-    if (self) {
+INT_PTR DialogWindow::onInitDialog(HWND window, LPARAM parameter) {
+    if (DialogWindow* self = reinterpret_cast<DialogWindow*>(parameter)) {
         self->takeOver(window);
         if (self->created_) self->created_(window);
     }

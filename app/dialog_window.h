@@ -25,14 +25,10 @@ public:
 
 private:
     static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static INT_PTR onInitDialog(HWND window);
+    static INT_PTR onInitDialog(HWND window, LPARAM self);
     static INT_PTR onCommand(WPARAM wParam, LPARAM lParam);
     static INT_PTR onControlColour(WPARAM wParam, LPARAM lParam);
     static INT_PTR onClose(HWND window);
-
-    // The object whose window is being created: the template's creation
-    // message carries no pointer.
-    static DialogWindow* creating_;
 
     CreatedHandler created_;
     HBRUSH backgroundBrush_ = nullptr;

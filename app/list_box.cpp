@@ -1,5 +1,46 @@
 #include "list_box.h"
 
+namespace {
+
+const COLORREF kBlack = 0x00000000;
+const COLORREF kWhite = 0x00FFFFFF;
+
+// Paths of a drop are read into buffers of this size, so longer ones arrive
+// cut to their first MAX_PATH - 1 bytes.
+const UINT kDropPathBuffer = MAX_PATH;
+
+}  // namespace
+
+void ListBox::acceptDroppedFiles(bool on) {
+    if (handle()) DragAcceptFiles(handle(), on ? TRUE : FALSE);
+}
+
+void ListBox::applyLook() {
+    setFont(defaultGuiFont());
+    setTextColour(kBlack);
+    setBackground(kWhite);
+}
+
+void ListBox::onMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_DROPFILES) onDropFiles(reinterpret_cast<HDROP>(wParam));
+}
+
+void ListBox::onDropFiles(HDROP drop) {
+    if (!onFilesDropped) return;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    std::string paths;
+    for (UINT i = 0; i < count; ++i) {
+        char path[kDropPathBuffer] = {};
+        DragQueryFileA(drop, i, path, kDropPathBuffer);
+        paths += path;
+        if (i + 1 < count) paths += "\r\n";
+    }
+    // Released before the handler runs: the handler may dispatch messages
+    // for a long time (a packing job does).
+    DragFinish(drop);
+    onFilesDropped(paths);
+}
+
 // An unbound list box has no rows and takes none.
 
 int ListBox::appendRow(const std::string& text) {

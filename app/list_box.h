@@ -1,13 +1,21 @@
 #pragma once
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
 
 #include "../filelist/list_rows.h"
 #include "control.h"
 
-// The list box that shows the file list, one row per entry.
+// The list box that shows the file list, one row per entry, and takes the
+// files dropped on it from the shell.
 class ListBox : public Control, public ListRows {
 public:
-    ListBox() : Control(ControlKind::ListBox) {}
+    FilesDroppedHandler onFilesDropped;
+
+    // Registers the list box as a target for files dropped from the shell,
+    // or unregisters it.
+    void acceptDroppedFiles(bool on);
 
     int appendRow(const std::string& text) override;
     void deleteRow(int index) override;
@@ -16,4 +24,10 @@ public:
     int rowCount() const override;
     // Selects the row and scrolls it into view.
     void selectRow(int index);
+
+    void applyLook() override;
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void onDropFiles(HDROP drop);
 };

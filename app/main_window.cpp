@@ -82,15 +82,14 @@ void MainWindow::bindControls(HWND window) {
 }
 
 void MainWindow::wireEvents() {
-    acceptDroppedFiles(*fileListBox_, true);
-    bindEvent<ControlEvent::FilesDropped>(*fileListBox_,
-                                          [this](const std::string& paths) { fileList_->onFilesDropped(paths); });
-    bindEvent<ControlEvent::Clicked>(*deleteSelectedButton_, [this] { fileList_->deleteSelected(); });
-    bindEvent<ControlEvent::Clicked>(*deleteAllButton_, [this] { fileList_->deleteAll(); });
-    bindEvent<ControlEvent::Clicked>(*startPackingButton_, [this] { startPacking(); });
-    bindEvent<ControlEvent::MouseEnter>(*shopLink_, [this] { shopLink_->onShopLinkEnter(); });
-    bindEvent<ControlEvent::MouseLeave>(*shopLink_, [this] { shopLink_->onShopLinkLeave(); });
-    bindEvent<ControlEvent::LeftButtonUp>(*shopLink_, [this](int, int, int) { shopLink_->onShopLinkClick(); });
+    fileListBox_->acceptDroppedFiles(true);
+    fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
+    deleteSelectedButton_->onClicked = [this] { fileList_->deleteSelected(); };
+    deleteAllButton_->onClicked = [this] { fileList_->deleteAll(); };
+    startPackingButton_->onClicked = [this] { startPacking(); };
+    shopLink_->onMouseEnter = [this] { shopLink_->onShopLinkEnter(); };
+    shopLink_->onMouseLeave = [this] { shopLink_->onShopLinkLeave(); };
+    shopLink_->onLeftButtonUp = [this](int, int, int) { shopLink_->onShopLinkClick(); };
 }
 
 void MainWindow::centreWindow() {

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-ProgressBar::ProgressBar() : Control(ControlKind::ProgressBar) {
+ProgressBar::ProgressBar() {
     INITCOMMONCONTROLSEX classes = {};
     classes.dwSize = sizeof classes;
     classes.dwICC = ICC_PROGRESS_CLASS;

@@ -15,4 +15,7 @@ public:
 
     void setPosition(int position);
     void setFailedMark(bool failed);
+
+    // The bar keeps the platform's font and colours.
+    void applyLook() override {}
 };

@@ -3,3 +3,9 @@
 void PushButton::setEnabled(bool enabled) {
     if (handle()) EnableWindow(handle(), enabled ? TRUE : FALSE);
 }
+
+void PushButton::applyLook() { setFont(defaultGuiFont()); }
+
+void PushButton::onNotification(WORD code) {
+    if (code == BN_CLICKED && onClicked) onClicked();
+}

@@ -4,8 +4,11 @@
 // One of the three push buttons.
 class PushButton : public Control {
 public:
-    PushButton() : Control(ControlKind::PushButton) {}
+    ClickedHandler onClicked;
 
     // A disabled button reports no clicks.
     void setEnabled(bool enabled);
+
+    void applyLook() override;
+    void onNotification(WORD code) override;
 };

@@ -1,5 +1,7 @@
 #include "shop_link.h"
 
+#include "../services/win32/code_page_text.h"
+
 #ifndef PLOVEX_SHOP_ADDRESS
 #error "PLOVEX_SHOP_ADDRESS must name the shop's web address"
 #endif
@@ -13,15 +15,6 @@ const char kLabelPrefix[] = "\xB9\xD9\xB7\xBD\xCC\xD4\xB1\xA6\xA3\xBA";
 // The same in UTF-16, which shows on any system code page.
 const wchar_t kWideLabelPrefix[] = L"\x5B98\x65B9\x6DD8\x5B9D\xFF1A";
 
-std::wstring wideFromAnsi(const char* text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 1) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], length);
-    wide.resize(static_cast<std::size_t>(length) - 1);
-    return wide;
-}
-
 }  // namespace
 
 std::string ShopLink::labelText() { return std::string(kLabelPrefix) + shopAddress; }
@@ -33,13 +26,13 @@ void ShopLink::initShopLink() {
     // Without SS_NOTIFY a static control is transparent to the mouse and
     // its hover and click handlers never run.
     SetWindowLongA(handle(), GWL_STYLE, GetWindowLongA(handle(), GWL_STYLE) | SS_NOTIFY);
-    setTextColour(ShopLinkColour);
+    setTextColour(kShopLinkColour);
     SetWindowTextW(handle(), wideLabelText().c_str());
 }
 
-void ShopLink::onShopLinkEnter() { setTextColour(ShopLinkHoverColour); }
+void ShopLink::onShopLinkEnter() { setTextColour(kShopLinkHoverColour); }
 
-void ShopLink::onShopLinkLeave() { setTextColour(ShopLinkColour); }
+void ShopLink::onShopLinkLeave() { setTextColour(kShopLinkColour); }
 
 void ShopLink::onShopLinkClick() {
     if (openAddress_) openAddress_(shopAddress);

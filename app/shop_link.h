@@ -4,24 +4,24 @@
 #include <functional>
 #include <string>
 
-#include "control.h"
+#include "label.h"
 
 // The shop's web address, a setting of the build: shown in the label and
 // opened on a click.
 extern const char shopAddress[];
 
 // Text colour at rest: pure blue (COLORREF is 0x00BBGGRR).
-constexpr COLORREF ShopLinkColour = 0x00FF0000;
+constexpr COLORREF kShopLinkColour = 0x00FF0000;
 // Text colour under the mouse: #0088FF.
-constexpr COLORREF ShopLinkHoverColour = 0x00FF8800;
+constexpr COLORREF kShopLinkHoverColour = 0x00FF8800;
 
 // The label along the bottom of the window that links to the shop.
-class ShopLink : public Control {
+class ShopLink : public Label {
 public:
     using AddressOpener = std::function<void(const std::string& address)>;
 
     explicit ShopLink(AddressOpener openAddress)
-        : Control(ControlKind::Label), openAddress_(std::move(openAddress)) {}
+        : openAddress_(std::move(openAddress)) {}
 
     // Lets the label take mouse input, colours it and shows the address.
     void initShopLink();

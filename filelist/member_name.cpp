@@ -8,22 +8,11 @@ bool isLeadByte(char c, const CodePage& codePage) {
     return codePage.isLeadByte(static_cast<unsigned char>(c));
 }
 
-// True when the last character is a backslash of its own, not the trail
-// byte of a double-byte character.
-bool endsWithSeparator(const std::string& text, const CodePage& codePage) {
-    bool last = false;
-    for (std::size_t i = 0; i < text.size();) {
-        last = text[i] == kSeparator;
-        i += isLeadByte(text[i], codePage) ? 2 : 1;
-    }
-    return last;
-}
-
 }  // namespace
 
 std::string memberNameOf(const std::string& path, const CodePage& codePage) {
     std::string text = path;
-    if (endsWithSeparator(text, codePage)) text.pop_back();
+    if (endsWithBackslash(text, codePage)) text.pop_back();
 
     std::size_t parts = 0;
     std::size_t partStart = 0;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// "保存文件(*.tar)|*.tar" in code page 936.
-const char kTarFilter[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar";
-
 // How long a wait blocks before the files are tested again.
 const unsigned kPollMilliseconds = 50;
 // After the marker the interpreter still has to exit; until it has, its
@@ -114,9 +111,7 @@ void PackJob::run() {
 }
 
 std::string PackJob::askDestination() {
-    dialog_.setUpDialog("", kTarFilter, 0, "", "");
-    dialog_.showSaveDialog(nullptr);
-    return dialog_.chosenPath();
+    return dialog_.askTarDestination();
 }
 
 PackJob::Outcome PackJob::packInto(const std::string& destination) {

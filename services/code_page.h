@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <string>
 
 // The system's ANSI code page, as far as scanning a text needs it. Which
 // bytes begin a two-byte character depends on the code page (none on 1252,
@@ -9,3 +11,14 @@ public:
     // True when `byte` begins a two-byte character.
     virtual bool isLeadByte(unsigned char byte) const = 0;
 };
+
+// True when the last character of `text` is a backslash of its own, not the
+// second byte of a two-byte character (which may be 0x5C in code page 936).
+inline bool endsWithBackslash(const std::string& text, const CodePage& codePage) {
+    bool last = false;
+    for (std::size_t i = 0; i < text.size();) {
+        last = text[i] == '\\';
+        i += codePage.isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    }
+    return last;
+}

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <cwchar>
 
+#include "../../services/win32/code_page_text.h"
 #include "../save_dialog_filter.h"
 
 namespace {
 
 const DWORD kPathBufferSize = 260;
+// "保存文件(*.tar)|*.tar" in code page 936.
+const char kTarFilter[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar";
 // The program's own texts, the filter among them, are written in this code
 // page (GBK); the other texts are the system's.
 const UINT kOwnTextsCodePage = 936;
@@ -16,11 +19,8 @@ const char* textOrNone(const std::string& text) { return text.empty() ? nullptr 
 
 // Bytes in `codePage`, zero bytes included, as UTF-16 (with a terminating zero).
 std::wstring widened(const char* bytes, std::size_t size, UINT codePage) {
-    if (size == 0) return std::wstring(1, L'\0');
-    const int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
-    if (length <= 0) return std::wstring(1, L'\0');
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), &wide[0], length);
+    std::wstring wide;
+    toWide(std::string(bytes, size), codePage, wide, false);
     wide.push_back(L'\0');
     return wide;
 }
@@ -33,19 +33,14 @@ const wchar_t* wideOrNone(const char* text, std::wstring& store) {
 
 // UTF-16 text in the system code page, into a buffer of `size` bytes with a
 // terminating zero. False when it does not fit or some character has no
-// exact equivalent there (a best-fit look-alike could name another file).
+// exact equivalent there.
 bool narrowedInto(const wchar_t* text, int length, char* buffer, std::size_t size, int* narrowLength) {
-    // UTF-8 has an equivalent for everything and takes neither the flag
-    // nor the question.
-    const bool utf8 = GetACP() == CP_UTF8;
-    BOOL usedDefault = FALSE;
-    const int written = length == 0 ? 0
-                                     : WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, text, length,
-                                                           buffer, static_cast<int>(size) - 1, nullptr,
-                                                           utf8 ? nullptr : &usedDefault);
-    if ((length > 0 && written <= 0) || usedDefault) return false;
-    buffer[written] = '\0';
-    if (narrowLength) *narrowLength = written;
+    std::string narrow;
+    if (!toCodePageExactly(std::wstring(text, static_cast<std::size_t>(length)), CP_ACP, narrow) ||
+        narrow.size() >= size)
+        return false;
+    std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+    if (narrowLength) *narrowLength = static_cast<int>(narrow.size());
     return true;
 }
 
@@ -56,12 +51,18 @@ DestinationDialog::DestinationDialog() {
     // The size of the original record layout, which every version accepts.
     record_.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     record_.hInstance = nullptr;
-    record_.Flags = kExplorerFlag;
+    record_.Flags = OFN_EXPLORER;
+}
+
+std::string DestinationDialog::askTarDestination() {
+    setUpDialog("", kTarFilter, 0, "", "");
+    showSaveDialog(nullptr);
+    return chosenPath();
 }
 
 void DestinationDialog::setUpDialog(const std::string& title, const std::string& filter,
                                     int filterIndex, const std::string& initialFolder,
-                                    const std::string& defaultExtension, unsigned long flags) {
+                                    const std::string& defaultExtension, DWORD flags) {
     title_ = title;
     filter_ = filter.empty() ? std::string() : saveDialogFilter(filter);
     initialFolder_ = initialFolder;
@@ -75,13 +76,13 @@ void DestinationDialog::setUpDialog(const std::string& title, const std::string&
     record_.Flags = flags;
 }
 
-bool DestinationDialog::showSaveDialog(void* owner) {
+bool DestinationDialog::showSaveDialog(HWND owner) {
     // Fresh buffers every time: the name box starts empty and a cancel
     // cannot hand back the previous choice.
     fileName_.assign(kPathBufferSize, '\0');
     fileTitle_.assign(kPathBufferSize, ' ');
     fileTitle_.push_back('\0');
-    record_.hwndOwner = static_cast<HWND>(owner);
+    record_.hwndOwner = owner;
     record_.lpstrFile = fileName_.data();
     record_.nMaxFile = kPathBufferSize;
     record_.lpstrFileTitle = fileTitle_.data();

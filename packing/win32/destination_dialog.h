@@ -16,11 +16,18 @@ class DestinationDialog : public SaveDialog {
 public:
     DestinationDialog();
 
+    // The packing job's question: the one file type "保存文件(*.tar)", the
+    // Explorer style and no owner window, so the main window stays usable.
+    std::string askTarDestination() override;
+
+    // Texts may be empty (none); `filter` is "description|pattern" in code
+    // page 936.
     void setUpDialog(const std::string& title, const std::string& filter, int filterIndex,
                      const std::string& initialFolder, const std::string& defaultExtension,
-                     unsigned long flags = kExplorerFlag) override;
-    bool showSaveDialog(void* owner) override;
-    std::string chosenPath() const override;
+                     DWORD flags = OFN_EXPLORER);
+    bool showSaveDialog(HWND owner);
+    // The path chosen at the last showing, or "" when none was.
+    std::string chosenPath() const;
 
     const OPENFILENAMEA& record() const { return record_; }
 

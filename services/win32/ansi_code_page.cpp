@@ -2,6 +2,4 @@
 
 #include <windows.h>
 
-bool isAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
-
-bool AnsiCodePage::isLeadByte(unsigned char byte) const { return isAnsiLeadByte(byte); }
+bool AnsiCodePage::isLeadByte(unsigned char byte) const { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }

@@ -6,6 +6,3 @@ class AnsiCodePage : public CodePage {
 public:
     bool isLeadByte(unsigned char byte) const override;
 };
-
-// The same rule for code that has no CodePage object at hand.
-bool isAnsiLeadByte(unsigned char byte);

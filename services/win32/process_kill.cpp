@@ -5,17 +5,9 @@
 
 #include <string>
 
-namespace {
+#include "code_page_text.h"
 
-std::wstring wideFromAnsi(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
-}
+namespace {
 
 DWORD processOfWindowTitled(const std::string& title) {
     HWND window = FindWindowA(nullptr, title.c_str());

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "batch_start.h"
-#include "batch_text.h"
+#include "code_page_text.h"
 #include "pending_events.h"
 #include "process_kill.h"
 

@@ -184,20 +184,11 @@ public:
     }
 
     // SaveDialog
-    void setUpDialog(const std::string& title, const std::string& filter, int filterIndex,
-                     const std::string& initialFolder, const std::string& defaultExtension,
-                     unsigned long flags) override {
-        log.push_back("setup");
-        dialogFilter = filter;
-        dialogFlags = flags;
-        EXPECT_TRUE(title.empty() && initialFolder.empty() && defaultExtension.empty() && filterIndex == 0);
-    }
-    bool showSaveDialog(void*) override {
+    std::string askTarDestination() override {
         log.push_back("dialog");
         if (onDialog) onDialog();
-        return !answer.empty();
+        return answer;
     }
-    std::string chosenPath() const override { return answer; }
 
     // The tool: packs the staged files named by the script into the archive.
     // The script's process ends with it, or `scriptLingers` milliseconds
@@ -274,8 +265,6 @@ public:
     std::function<void()> onDialog;
     std::string answer;
     std::string archiveName;
-    std::string dialogFilter;
-    unsigned long dialogFlags = 0;
     std::string temp = kTemp;
     std::string startFolder;  // the script's current folder
     Tool tool = Tool::Packs;

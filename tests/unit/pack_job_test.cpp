@@ -49,13 +49,7 @@ TEST_F(PackJobTest, EmptyListShowsNoDialog) {
 TEST_F(PackJobTest, CancelChangesNothing) {
     sys.answer = "";
     run();
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"setup", "dialog"}));
-}
-
-TEST_F(PackJobTest, AsksWithTheTarFilterAndExplorerStyle) {
-    run();
-    EXPECT_EQ(sys.dialogFilter, "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar");
-    EXPECT_EQ(sys.dialogFlags, 0x80000u);
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"dialog"}));
 }
 
 TEST_F(PackJobTest, PacksEveryEntryIntoTheDestination) {
@@ -260,7 +254,7 @@ TEST_F(PackJobTest, StaleMarkerDoesNotEndTheWaitEarly) {
 TEST_F(PackJobTest, ListEmptiedWhileTheDialogIsOpenStartsNoTool) {
     sys.onDialog = [&] { files.deleteAll(); };
     run();
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"setup", "dialog"}));
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"dialog"}));
 }
 
 TEST_F(PackJobTest, FilesDroppedWhileTheDialogIsOpenArePacked) {
@@ -460,14 +454,14 @@ TEST_F(PackJobTest, MarkerStillBeingWrittenIsWaitedFor) {
 TEST_F(PackJobTest, RefusesWithoutATemporaryFolder) {
     sys.temp = "";
     run();
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"setup", "dialog", "buttons off", "not failed", "progress 20",
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"dialog", "buttons off", "not failed", "progress 20",
                                                  "failed", "buttons on"}));
 }
 
 TEST_F(PackJobTest, RefusesWhenTheLockCannotBeHad) {
     sys.lockRefused = true;
     run();
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"setup", "dialog", "buttons off", "not failed", "progress 20",
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"dialog", "buttons off", "not failed", "progress 20",
                                                  "lock", "failed", "buttons on"}));
 }
 

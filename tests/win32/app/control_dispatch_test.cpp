@@ -14,6 +14,7 @@
 
 #include "../../../app/control.h"
 #include "../../../app/dialog_window.h"
+#include "../../../app/label.h"
 #include "../../../app/list_box.h"
 #include "../../../app/progress_bar.h"
 #include "../../../app/push_button.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-HFONT defaultGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT stockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 class ControlDispatchTest : public ::testing::Test {
 protected:
@@ -46,7 +47,7 @@ protected:
     DialogWindow window;
     ListBox listBox;
     PushButton button;
-    Control label{ControlKind::Label};
+    Label label;
 };
 
 TEST_F(ControlDispatchTest, CreatedHandlerRunsOnceBeforeTheWindowIsShown) {
@@ -70,7 +71,7 @@ TEST_F(ControlDispatchTest, CreatedHandlerRunsOnceBeforeTheWindowIsShown) {
 }
 
 TEST_F(ControlDispatchTest, BindToItemAttachesOnceAndOnlyToAnExistingItem) {
-    Control stray{ControlKind::PushButton};
+    PushButton stray;
     bool again = true, missing = true;
     run([&](HWND dialog) {
         HWND item = GetDlgItem(dialog, IDC_DELETE_SELECTED);
@@ -106,7 +107,7 @@ TEST_F(ControlDispatchTest, BindingGivesEachKindItsFontAndColours) {
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             HFONT font = reinterpret_cast<HFONT>(SendMessageA(row.control.handle(), WM_GETFONT, 0, 0));
-            EXPECT_EQ(font == defaultGuiFont(), row.guiFont);
+            EXPECT_EQ(font == stockGuiFont(), row.guiFont);
             EXPECT_EQ(row.control.backgroundBrush() != nullptr, row.brush);
             if (row.brush) {
                 LOGBRUSH drawn = {};
@@ -147,7 +148,7 @@ TEST_F(ControlDispatchTest, ColourRequestsAreAnsweredByTheControlsObject) {
 
 TEST_F(ControlDispatchTest, ClickedIsRaisedForBnClickedOnly) {
     int clicks = 0;
-    bindEvent<ControlEvent::Clicked>(button, [&] { ++clicks; });
+    button.onClicked = [&] { ++clicks; };
     run([&](HWND dialog) {
         const struct {
             WORD code;
@@ -178,10 +179,10 @@ TEST_F(ControlDispatchTest, DropRaisesOneEventWithThePathsJoined) {
     std::vector<std::string> received;
     SIZE_T dropHandleSizeInHandler = 1;
     HGLOBAL drop = nullptr;
-    bindEvent<ControlEvent::FilesDropped>(listBox, [&](const std::string& paths) {
+    listBox.onFilesDropped = [&](const std::string& paths) {
         received.push_back(paths);
         dropHandleSizeInHandler = GlobalSize(drop);
-    });
+    };
 
     const std::string longPath = "C:\\" + std::string(300, 'x');
     const struct {
@@ -225,20 +226,20 @@ TEST_F(ControlDispatchTest, AcceptDroppedFilesSwitchesTheListBoxOnAndOff) {
     run([&](HWND dialog) {
         auto accepts = [](HWND window) { return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0; };
         EXPECT_FALSE(accepts(listBox.handle()));
-        acceptDroppedFiles(listBox, true);
+        listBox.acceptDroppedFiles(true);
         EXPECT_TRUE(accepts(listBox.handle()));
         for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING, IDC_PROGRESS, IDC_SHOP_LINK})
             EXPECT_FALSE(accepts(GetDlgItem(dialog, id))) << id;
         EXPECT_FALSE(accepts(dialog));
-        acceptDroppedFiles(listBox, false);
+        listBox.acceptDroppedFiles(false);
         EXPECT_FALSE(accepts(listBox.handle()));
     });
 }
 
 TEST_F(ControlDispatchTest, MouseEnterAndLeaveAlternate) {
     int enters = 0, leaves = 0;
-    bindEvent<ControlEvent::MouseEnter>(label, [&] { ++enters; });
-    bindEvent<ControlEvent::MouseLeave>(label, [&] { ++leaves; });
+    label.onMouseEnter = [&] { ++enters; };
+    label.onMouseLeave = [&] { ++leaves; };
     run([&](HWND dialog) {
         // The label takes mouse input only with the notify style.
         SetWindowLongA(label.handle(), GWL_STYLE, GetWindowLongA(label.handle(), GWL_STYLE) | SS_NOTIFY);
@@ -271,7 +272,7 @@ TEST_F(ControlDispatchTest, MouseEnterAndLeaveAlternate) {
 
 TEST_F(ControlDispatchTest, MouseMoveWithoutEnterHandlerTracksNothing) {
     int leaves = 0;
-    bindEvent<ControlEvent::MouseLeave>(label, [&] { ++leaves; });
+    label.onMouseLeave = [&] { ++leaves; };
     run([&](HWND dialog) {
         SendMessageA(label.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
         EXPECT_FALSE(label.hoverInside());
@@ -286,7 +287,7 @@ TEST_F(ControlDispatchTest, LeftButtonUpGivesPositionAndKeyFlags) {
         int x, y, flags;
     };
     std::vector<Call> calls;
-    bindEvent<ControlEvent::LeftButtonUp>(label, [&](int x, int y, int flags) { calls.push_back({x, y, flags}); });
+    label.onLeftButtonUp = [&](int x, int y, int flags) { calls.push_back({x, y, flags}); };
     run([&](HWND) {
         BYTE saved[256];
         GetKeyboardState(saved);
@@ -433,14 +434,14 @@ TEST_F(ControlDispatchTest, HandlerThatThrowsLeavesTheWindowWorking) {
         EXPECT_EQ(askColours(dialog, label.handle(), WM_CTLCOLORSTATIC).brush, label.backgroundBrush());
     },
         [&](HWND) {
-            bindEvent<ControlEvent::FilesDropped>(listBox, [&](const std::string&) {
+            listBox.onFilesDropped = [&](const std::string&) {
                 ++drops;
                 throw std::bad_alloc();
-            });
-            bindEvent<ControlEvent::Clicked>(button, [&] {
+            };
+            button.onClicked = [&] {
                 ++clicks;
                 throw std::runtime_error("handler failed");
-            });
+            };
         });
 }
 

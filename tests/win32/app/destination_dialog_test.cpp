@@ -40,9 +40,9 @@ std::vector<std::wstring> fileTypes(HWND dialog) {
     return types;
 }
 
-// Shows `dialog` on this thread; `answer` runs on another thread with the
+// Runs `show` on this thread; `answer` runs on another thread with the
 // dialog's window once it is up, and must close it.
-bool showAnswered(DestinationDialog& dialog, const std::function<void(HWND)>& answer) {
+void showAnswered(const std::function<void()>& show, const std::function<void(HWND)>& answer) {
     std::atomic<bool> showing{true};
     std::thread user([&] {
         HWND window = nullptr;
@@ -52,10 +52,9 @@ bool showAnswered(DestinationDialog& dialog, const std::function<void(HWND)>& an
         }
         if (window) answer(window);
     });
-    const bool chosen = dialog.showSaveDialog(nullptr);
+    show();
     showing = false;
     user.join();
-    return chosen;
 }
 
 std::string temporaryFolder() {
@@ -63,17 +62,26 @@ std::string temporaryFolder() {
     return std::string(buffer, GetTempPathA(MAX_PATH, buffer));
 }
 
-TEST(DestinationDialog, FileTypeReadsBackInUtf16InEveryCodePage) {
+TEST(DestinationDialog, AsksForATarFileWithNoOwnerAndItsFileTypeInUtf16InEveryCodePage) {
     DestinationDialog dialog;
-    dialog.setUpDialog("", kTarFilter, 0, "", "");
     std::vector<std::wstring> types;
-    const bool chosen = showAnswered(dialog, [&](HWND window) {
-        types = fileTypes(window);
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
-    });
-    EXPECT_FALSE(chosen);
+    HWND owner = reinterpret_cast<HWND>(1);
+    std::string answer = "not asked";
+    showAnswered([&] { answer = dialog.askTarDestination(); },
+                 [&](HWND window) {
+                     types = fileTypes(window);
+                     owner = GetWindow(window, GW_OWNER);
+                     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+                 });
+    EXPECT_EQ(answer, "");
     EXPECT_EQ(types, std::vector<std::wstring>{L"\x4FDD\x5B58\x6587\x4EF6(*.tar)"});
+    // The main window stays usable while the dialog is open.
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(dialog.record().Flags & OFN_EXPLORER, static_cast<DWORD>(OFN_EXPLORER));
+    ASSERT_NE(dialog.record().lpstrFilter, nullptr);
+    EXPECT_EQ(std::string(dialog.record().lpstrFilter, sizeof kTarFilter + 1),
+              std::string("\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)\0*.tar\0\0", sizeof kTarFilter + 1));
     EXPECT_EQ(dialog.chosenPath(), "");
 }
 
@@ -89,7 +97,8 @@ TEST(DestinationDialog, ChosenPathComesBackInTheSystemCodePage) {
 
     DestinationDialog dialog;
     dialog.setUpDialog("", kTarFilter, 0, "", "");
-    const bool chosen = showAnswered(dialog, [&](HWND window) {
+    bool chosen = false;
+    showAnswered([&] { chosen = dialog.showSaveDialog(nullptr); }, [&](HWND window) {
         HWND box = GetDlgItem(window, cmb13);
         if (!box) box = GetDlgItem(window, edt1);
         const std::wstring typed = wideFolder + wideName;

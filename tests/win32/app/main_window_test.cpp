@@ -20,22 +20,13 @@ namespace {
 // Answers like a user who cancels, or who picks `answer`.
 class ScriptedSaveDialog : public SaveDialog {
 public:
-    void setUpDialog(const std::string&, const std::string&, int, const std::string&, const std::string&,
-                     unsigned long) override {}
-    bool showSaveDialog(void* owner) override {
+    std::string askTarDestination() override {
         ++shows;
-        owners.push_back(owner);
-        chosen_ = answer;
-        return !answer.empty();
+        return answer;
     }
-    std::string chosenPath() const override { return chosen_; }
 
     std::string answer;
     int shows = 0;
-    std::vector<void*> owners;
-
-private:
-    std::string chosen_;
 };
 
 // A file system in which every step succeeds and nothing ever appears, and
@@ -172,7 +163,7 @@ TEST_F(MainWindowTest, IsShownCentredWithItsIconAndTheFinalLabel) {
 
         HWND label = GetDlgItem(dialog, IDC_SHOP_LINK);
         EXPECT_EQ(ansiText(label), ShopLink::labelText());
-        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, ShopLinkColour);
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, kShopLinkColour);
 
         // The window and its six controls are all dispatched.
         EXPECT_NE(dispatchTargetOf(dialog), nullptr);
@@ -231,8 +222,6 @@ TEST_F(MainWindowTest, PackButtonAsksForADestinationOnlyWithFilesListed) {
         drop(dialog, {"C:\\in\\one.txt"});
         click(dialog, IDC_START_PACKING);
         EXPECT_EQ(saveDialog.shows, 1);
-        ASSERT_EQ(saveDialog.owners.size(), 1u);
-        EXPECT_EQ(saveDialog.owners[0], nullptr);  // the main window stays usable
 
         // A cancelled job touches nothing.
         EXPECT_EQ(files.calls, 0);
@@ -269,16 +258,16 @@ TEST_F(MainWindowTest, ShopLinkFollowsTheMouseAndOpensTheAddress) {
         pumpFor(dialog, 100);
 
         SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
-        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, ShopLinkHoverColour);
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, kShopLinkHoverColour);
 
         SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
         SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(9, 4));
         EXPECT_EQ(opened, (std::vector<std::string>{shopAddress, shopAddress}));
-        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, ShopLinkHoverColour);
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, kShopLinkHoverColour);
 
         SetCursorPos(0, 0);
         EXPECT_TRUE(pumpUntil(
-            dialog, [&] { return askColours(dialog, label, WM_CTLCOLORSTATIC).text == ShopLinkColour; }, 3000));
+            dialog, [&] { return askColours(dialog, label, WM_CTLCOLORSTATIC).text == kShopLinkColour; }, 3000));
     });
 }
 

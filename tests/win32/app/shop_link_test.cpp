@@ -66,7 +66,7 @@ TEST_F(ShopLinkTest, SetUpGivesNotifyStyleBlueTextAndTheAddress) {
         EXPECT_EQ(wideText(link.handle()), L"\x5B98\x65B9\x6DD8\x5B9D\xFF1A" + widened(shopAddress));
 
         ColourAnswer answer = askColours(dialog, link.handle(), WM_CTLCOLORSTATIC);
-        EXPECT_EQ(answer.text, ShopLinkColour);
+        EXPECT_EQ(answer.text, kShopLinkColour);
         EXPECT_EQ(answer.text, 0x00FF0000u);  // pure blue
         EXPECT_EQ(answer.background, GetSysColor(COLOR_BTNFACE));
         EXPECT_EQ(answer.brush, link.backgroundBrush());
@@ -122,7 +122,7 @@ TEST_F(ShopLinkTest, EachClickOpensTheAddressOnceAndKeepsTheColour) {
         EXPECT_EQ(opened, std::vector<std::string>{shopAddress});
         link.onShopLinkClick();
         EXPECT_EQ(opened, (std::vector<std::string>{shopAddress, shopAddress}));
-        EXPECT_EQ(askColours(dialog, link.handle(), WM_CTLCOLORSTATIC).text, ShopLinkHoverColour);
+        EXPECT_EQ(askColours(dialog, link.handle(), WM_CTLCOLORSTATIC).text, kShopLinkHoverColour);
     });
 }
 

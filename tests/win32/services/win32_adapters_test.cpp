@@ -7,7 +7,7 @@
 #include "../../../packing/job_script.h"
 #include "test_support.h"
 #include "win32/ansi_code_page.h"
-#include "win32/batch_text.h"
+#include "win32/code_page_text.h"
 #include "win32/win32_file_operations.h"
 #include "win32/win32_process_operations.h"
 
