@@ -30,17 +30,16 @@ protected:
     // Runs the window with the fixture's objects bound in its Created
     // handler, then `created` (if any); `body` runs while it is shown.
     INT_PTR run(const std::function<void(HWND)>& body, const std::function<void(HWND)>& created = nullptr) {
-        return runWhileShown(
-            [&] {
-                return window.runModal(GetModuleHandleA(nullptr), IDD_MAIN_WINDOW, [&](HWND dialog) {
-                    bindToItem(listBox, dialog, IDC_FILE_LIST);
-                    bindToItem(button, dialog, IDC_DELETE_SELECTED);
-                    bindToItem(progress, dialog, IDC_PROGRESS);
-                    bindToItem(label, dialog, IDC_SHOP_LINK);
-                    if (created) created(dialog);
-                });
+        return runMainTemplateWhileShown(
+            window,
+            [&](HWND dialog) {
+                bindToItem(listBox, dialog, IDC_FILE_LIST);
+                bindToItem(button, dialog, IDC_DELETE_SELECTED);
+                bindToItem(progress, dialog, IDC_PROGRESS);
+                bindToItem(label, dialog, IDC_SHOP_LINK);
+                if (created) created(dialog);
             },
-            [&] { return window.handle(); }, body);
+            body);
     }
 
     ProgressBar progress;  // first: its class must exist before the window

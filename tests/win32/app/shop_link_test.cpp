@@ -37,14 +37,13 @@ bool sameRect(const RECT& a, const RECT& b) {
 class ShopLinkTest : public ::testing::Test {
 protected:
     INT_PTR run(const std::function<void(HWND)>& body) {
-        return runWhileShown(
-            [&] {
-                return window.runModal(GetModuleHandleA(nullptr), IDD_MAIN_WINDOW, [&](HWND dialog) {
-                    bindToItem(link, dialog, IDC_SHOP_LINK);
-                    link.initShopLink();
-                });
+        return runMainTemplateWhileShown(
+            window,
+            [&](HWND dialog) {
+                bindToItem(link, dialog, IDC_SHOP_LINK);
+                link.initShopLink();
             },
-            [&] { return window.handle(); }, body);
+            body);
     }
 
     ProgressBar progress;
@@ -143,17 +142,16 @@ protected:
     ControlJobView view{deleteSelected, deleteAll, startPacking, progress, fileList};
 
     INT_PTR run(const std::function<void(HWND)>& body) {
-        return runWhileShown(
-            [&] {
-                return window.runModal(GetModuleHandleA(nullptr), IDD_MAIN_WINDOW, [&](HWND dialog) {
-                    bindToItem(deleteSelected, dialog, IDC_DELETE_SELECTED);
-                    bindToItem(deleteAll, dialog, IDC_DELETE_ALL);
-                    bindToItem(startPacking, dialog, IDC_START_PACKING);
-                    bindToItem(progress, dialog, IDC_PROGRESS);
-                    bindToItem(fileList, dialog, IDC_FILE_LIST);
-                });
+        return runMainTemplateWhileShown(
+            window,
+            [&](HWND dialog) {
+                bindToItem(deleteSelected, dialog, IDC_DELETE_SELECTED);
+                bindToItem(deleteAll, dialog, IDC_DELETE_ALL);
+                bindToItem(startPacking, dialog, IDC_START_PACKING);
+                bindToItem(progress, dialog, IDC_PROGRESS);
+                bindToItem(fileList, dialog, IDC_FILE_LIST);
             },
-            [&] { return window.handle(); }, body);
+            body);
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../resources/resource_ids.h"
+
 namespace {
 
 struct ShownRun {
@@ -43,6 +45,12 @@ INT_PTR runWhileShown(const std::function<INT_PTR()>& start, const std::function
     currentRun = nullptr;
     EXPECT_TRUE(run.ran) << "the window's message loop never ran";
     return result;
+}
+
+INT_PTR runMainTemplateWhileShown(DialogWindow& window, const std::function<void(HWND)>& created,
+                                  const std::function<void(HWND)>& body) {
+    return runWhileShown([&] { return window.runModal(GetModuleHandleA(nullptr), IDD_MAIN_WINDOW, created); },
+                         [&] { return window.handle(); }, body);
 }
 
 bool pumpUntil(HWND dialog, const std::function<bool()>& done, DWORD milliseconds) {

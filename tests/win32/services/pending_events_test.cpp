@@ -23,23 +23,9 @@ LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam, LP
 }
 
 // A message-only window on this thread whose procedure records what reaches it.
-class RecordingWindow {
+class RecordingWindow : public MessageOnlyWindow {
 public:
-    RecordingWindow() {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = recordingProcedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "PlovexRecordingWindow";
-        RegisterClassA(&windowClass);
-        window_ = CreateWindowExA(0, "PlovexRecordingWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
-        handled.clear();
-    }
-    ~RecordingWindow() { DestroyWindow(window_); }
-    HWND handle() const { return window_; }
-
-private:
-    HWND window_ = nullptr;
+    RecordingWindow() : MessageOnlyWindow("PlovexRecordingWindow", recordingProcedure) { handled.clear(); }
 };
 
 bool nextMessageIsQuit(WPARAM* exitCode) {

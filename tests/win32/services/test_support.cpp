@@ -146,3 +146,17 @@ double threadCpuMilliseconds() {
     };
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
 }
+
+MessageOnlyWindow::MessageOnlyWindow(const char* className, WNDPROC procedure) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                              nullptr);
+}
+
+MessageOnlyWindow::~MessageOnlyWindow() {
+    if (window_) DestroyWindow(window_);
+}

@@ -56,5 +56,21 @@ private:
     DWORD id_ = 0;
 };
 
+// A message-only window on this thread with `procedure` as its window
+// procedure (its class registered under `className`), destroyed when the
+// test ends.
+class MessageOnlyWindow {
+public:
+    MessageOnlyWindow(const char* className, WNDPROC procedure);
+    ~MessageOnlyWindow();
+    MessageOnlyWindow(const MessageOnlyWindow&) = delete;
+    MessageOnlyWindow& operator=(const MessageOnlyWindow&) = delete;
+
+    HWND handle() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
 // Milliseconds of processor time the calling thread has used.
 double threadCpuMilliseconds();

@@ -422,14 +422,9 @@ DWORD WINAPI holdUntilDispatched(void* context) {
 }
 
 TEST(JobLock, DispatchesMessagesWhileWaiting) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = witnessProcedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "PlovexDispatchWitness";
-    RegisterClassA(&windowClass);
+    MessageOnlyWindow witnessWindow("PlovexDispatchWitness", witnessProcedure);
     DispatchWitness witness;
-    witness.window = CreateWindowExA(0, "PlovexDispatchWitness", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                     nullptr, GetModuleHandleA(nullptr), nullptr);
+    witness.window = witnessWindow.handle();
     ASSERT_NE(witness.window, nullptr);
     witness.held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     witness.dispatched = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -445,7 +440,6 @@ TEST(JobLock, DispatchesMessagesWhileWaiting) {
 
     WaitForSingleObject(holder, 10000);
     CloseHandle(holder);
-    DestroyWindow(witness.window);
     CloseHandle(witness.held);
     CloseHandle(witness.dispatched);
     EXPECT_TRUE(dispatched);
