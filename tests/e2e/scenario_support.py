@@ -61,6 +61,17 @@ def drop_onto_list(h, app, paths, expect_rows):
     return state
 
 
+def set_up(h, name, specs):
+    """The set-up most scenarios share: scratch folders <name>/src and
+    <name>/out, the files of `specs` made in src, the program started and the
+    files dropped on its list in one drop. Returns (out, files, app, the
+    window's state after the drop)."""
+    files = make_files(h.scratch(f"{name}/src"), specs)
+    out = h.scratch(f"{name}/out")
+    app = h.start_app()
+    return out, files, app, drop_onto_list(h, app, files, len(files))
+
+
 def job_states(track):
     return [(pos, buttons, int(colour, 16)) for pos, buttons, colour, _ in track["states"]]
 

@@ -17,20 +17,16 @@ from cpu_watch import CpuWatch
 from harness import ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, START_PACKING, expect, windows_path
 from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect_bar_red, expect_clean_work_folder,
                               expect_job_failed, expect_job_succeeded, job_states, make_files, make_large_file, pack,
-                              scenario)
+                              scenario, set_up)
 
 
 # --- packing --------------------------------------------------------------------------------
 
 @scenario("pack-full")
 def pack_full(h):
-    d = h.scratch("pack-full/src")
-    out = h.scratch("pack-full/out")
     specs = [("empty.bin", 0), ("one.txt", b"x"), ("a b c.txt", 10000), ("中文 文件.dat", 300000),
              ("block.bin", 512), ("big.bin", 3 * 1024 * 1024 + 7)]
-    files = make_files(d, specs)
-    app = h.start_app()
-    drop_onto_list(h, app, files, len(files))
+    out, files, app, _ = set_up(h, "pack-full", specs)
     destination = out / "归档 1.tar"
     track = pack(h, app, destination, real_click=True)
     expect_job_succeeded(track)
@@ -45,11 +41,7 @@ def pack_full(h):
 
 @scenario("cancel")
 def cancel(h):
-    d = h.scratch("cancel/src")
-    out = h.scratch("cancel/out")
-    files = make_files(d, [("keep.txt", 1000)])
-    app = h.start_app()
-    drop_onto_list(h, app, files, 1)
+    out, files, app, _ = set_up(h, "cancel", [("keep.txt", 1000)])
     app.probe(["click", START_PACKING])
     answer = app.probe(["cancel", 20000], timeout=60)[1]
     expect(answer["closed"] == 1, "the save dialog did not close on Cancel")
@@ -75,11 +67,7 @@ def cancel(h):
 
 @scenario("tar-extension")
 def tar_extension(h):
-    d = h.scratch("ext/src")
-    out = h.scratch("ext/out")
-    files = make_files(d, [("member.txt", 2000)])
-    app = h.start_app()
-    drop_onto_list(h, app, files, 1)
+    out, files, app, _ = set_up(h, "ext", [("member.txt", 2000)])
     for typed, produced in (("x", "x.tar"), ("y.tar", "y.tar"), ("z.TAR", "z.TAR.tar"), ("w.tar.gz", "w.tar.gz.tar")):
         before = set(os.listdir(out))
         expect_job_succeeded(pack(h, app, out / typed), f"the job to {typed!r}")
@@ -91,13 +79,9 @@ def tar_extension(h):
 
 @scenario("replace-existing")
 def replace_existing(h):
-    d = h.scratch("replace/src")
-    out = h.scratch("replace/out")
-    files = make_files(d, [("new.txt", 5000)])
+    out, files, app, _ = set_up(h, "replace", [("new.txt", 5000)])
     destination = out / "old.tar"
     destination.write_bytes(random.Random(1).randbytes(200000))
-    app = h.start_app()
-    drop_onto_list(h, app, files, 1)
     expect_job_succeeded(pack(h, app, destination))
     check_archive(destination, [("new.txt", files[0])])
     expect(sorted(os.listdir(out)) == ["old.tar"], f"destination folder holds {os.listdir(out)}")
@@ -106,11 +90,7 @@ def replace_existing(h):
 
 @scenario("list-emptied-while-dialog-open")
 def list_emptied_while_dialog_open(h):
-    d = h.scratch("emptied/src")
-    out = h.scratch("emptied/out")
-    files = make_files(d, [("a.txt", 100), ("b.txt", 200)])
-    app = h.start_app()
-    drop_onto_list(h, app, files, 2)
+    out, files, app, _ = set_up(h, "emptied", [("a.txt", 100), ("b.txt", 200)])
     app.probe(["click", START_PACKING])
     app.probe(["dialog", 20000], timeout=60)
     before = app.state()
@@ -133,15 +113,11 @@ def list_emptied_while_dialog_open(h):
 
 @scenario("destination-read-only")
 def destination_read_only(h):
-    d = h.scratch("ro-dest/src")
-    out = h.scratch("ro-dest/out")
-    files = make_files(d, [("payload.txt", 4000)])
+    out, files, app, _ = set_up(h, "ro-dest", [("payload.txt", 4000)])
     destination = out / "locked.tar"
     old = b"the old archive must survive"
     destination.write_bytes(old)
     destination.chmod(0o444)
-    app = h.start_app()
-    drop_onto_list(h, app, files, 1)
     expect_job_failed(h, app, pack(h, app, destination), "a read-only destination")
     expect(destination.read_bytes() == old, "the read-only destination was changed")
     expect(stat.S_IMODE(destination.stat().st_mode) == 0o444, "the destination lost its read-only mode")
@@ -156,14 +132,10 @@ def destination_read_only(h):
 
 @scenario("destination-is-folder")
 def destination_is_folder(h):
-    d = h.scratch("dir-dest/src")
-    out = h.scratch("dir-dest/out")
-    files = make_files(d, [("payload.txt", 4000)])
+    out, files, app, _ = set_up(h, "dir-dest", [("payload.txt", 4000)])
     folder = out / "d.tar"
     folder.mkdir()
     (folder / "inside.txt").write_bytes(b"keep me")
-    app = h.start_app()
-    drop_onto_list(h, app, files, 1)
     # Typed without the extension: the program's ".tar" lands on the folder.
     expect_job_failed(h, app, pack(h, app, out / "d"), "a folder at the destination")
     expect(folder.is_dir() and os.listdir(folder) == ["inside.txt"], "the folder at the destination was changed")
@@ -175,13 +147,9 @@ def destination_is_folder(h):
 
 @scenario("hostile-names")
 def hostile_names(h):
-    d = h.scratch("hostile/src")
-    out = h.scratch("hostile/out")
     names = ["-x", "@y", "-Cfoo", "a&b", "(p)", "100%", "x^y", "semi;colon", "c,d", "!bang",
              "%PATH%", "two  spaces", "中文 & (名) 100%.txt", "--help"]
-    files = make_files(d, [(n, 50 + 7 * i) for i, n in enumerate(names)])
-    app = h.start_app()
-    state = drop_onto_list(h, app, files, len(files))
+    out, files, app, state = set_up(h, "hostile", [(n, 50 + 7 * i) for i, n in enumerate(names)])
     expect(state["rows"] == names, f"rows: {state['rows']}")
     destination = out / "out (1) & 100%.tar"
     expect_job_succeeded(pack(h, app, destination))
@@ -210,12 +178,8 @@ def many_files(h):
 
 @scenario("read-only-source")
 def read_only_source(h):
-    d = h.scratch("ro-src/src")
-    out = h.scratch("ro-src/out")
-    files = make_files(d, [("locked.txt", 3000), ("open.txt", 100)])
+    out, files, app, _ = set_up(h, "ro-src", [("locked.txt", 3000), ("open.txt", 100)])
     files[0].chmod(0o444)
-    app = h.start_app()
-    drop_onto_list(h, app, files, 2)
     expect_job_succeeded(pack(h, app, out / "ro.tar"))
     check_archive(out / "ro.tar", [(p.name, p) for p in files])
     expect_clean_work_folder(h)
@@ -436,11 +400,7 @@ def folder_tree(h):
 @scenario("missing-deleted")
 def missing_deleted(h):
     """A file deleted after the drop, far down a long list."""
-    d = h.scratch("deleted/src")
-    out = h.scratch("deleted/out")
-    files = make_files(d, [(f"f{i:02d}.txt", 100 + i) for i in range(40)])
-    app = h.start_app()
-    drop_onto_list(h, app, files, 40)
+    out, files, app, _ = set_up(h, "deleted", [(f"f{i:02d}.txt", 100 + i) for i in range(40)])
     files[35].unlink()
     destination = out / "partial.tar"
     destination.write_bytes(b"older archive")
@@ -459,11 +419,7 @@ def missing_deleted(h):
 @scenario("missing-held-open")
 def missing_held_open(h):
     """A file that another program holds open with no sharing."""
-    d = h.scratch("held/src")
-    out = h.scratch("held/out")
-    files = make_files(d, [("first.txt", 500), ("held.txt", 600), ("last.txt", 700)])
-    app = h.start_app()
-    drop_onto_list(h, app, files, 3)
+    out, files, app, _ = set_up(h, "held", [("first.txt", 500), ("held.txt", 600), ("last.txt", 700)])
     holder_out = h.workdir / "holder.out"
     with open(holder_out, "wb") as sink:
         holder = subprocess.Popen(["wine", str(h.tools.probe), "hold", windows_path(files[1]), "120000"],
@@ -484,11 +440,7 @@ def missing_held_open(h):
 @scenario("missing-hangul")
 def missing_hangul(h):
     """A name that code page 936 cannot hold comes through as "?"."""
-    d = h.scratch("hangul/src")
-    out = h.scratch("hangul/out")
-    files = make_files(d, [("plain.txt", 400), ("한글 k.txt", 500), ("中文.txt", 600)])
-    app = h.start_app()
-    state = drop_onto_list(h, app, files, 3)
+    out, files, app, state = set_up(h, "hangul", [("plain.txt", 400), ("한글 k.txt", 500), ("中文.txt", 600)])
     expect("?" in state["rows"][1], f"the Hangul name reached the list as {state['rows'][1]!r}")
     destination = out / "hangul.tar"
     expect_missing_shown(h, app, pack(h, app, destination), 1, "a Hangul name")
@@ -518,11 +470,7 @@ def missing_same_name(h):
 @scenario("nothing-packed")
 def nothing_packed(h):
     """Every entry missing: the destination is left as it was."""
-    d = h.scratch("nothing/src")
-    out = h.scratch("nothing/out")
-    files = make_files(d, [("gone.txt", 100)])
-    app = h.start_app()
-    drop_onto_list(h, app, files, 1)
+    out, files, app, _ = set_up(h, "nothing", [("gone.txt", 100)])
     files[0].unlink()
     destination = out / "keep.tar"
     destination.write_bytes(b"the user's older archive")
