@@ -75,7 +75,15 @@ public:
         files.erase(found);
         return true;
     }
-    bool fileExists(const std::string& path) override { return exists(path); }
+    // As on Windows, names that differ only in letter case are one name.
+    bool fileExists(const std::string& path) override {
+        const std::string wanted = upper(withSlash(normal(path)));
+        for (const auto& file : files)
+            if (upper(withSlash(file.first)) == wanted) return true;
+        for (const std::string& folder : folders)
+            if (upper(folder) == wanted) return true;
+        return false;
+    }
     bool deleteDirectoryTree(const std::string& path) override {
         log.push_back("deltree " + path);
         std::string folder = withSlash(path);
@@ -182,6 +190,10 @@ public:
             return false;
         }
         ++waits;
+        // The archive as the tool writes it, bit by bit.
+        if (waits < toolRunsAtWait && static_cast<std::size_t>(waits) <= archiveGrowth.size())
+            files[std::string(kTemp) + "tar_tools\\" + archiveName] =
+                File{std::string(archiveGrowth[static_cast<std::size_t>(waits) - 1], 't'), false};
         if (waits == toolRunsAtWait) runTool();
         if (!scriptEnded && scriptEndsAt != kNever && clock + waited >= scriptEndsAt) {
             clock = scriptEndsAt > clock ? scriptEndsAt : clock;
@@ -285,6 +297,11 @@ public:
     }
     bool exists(const std::string& path) const { return files.count(path) || folders.count(withSlash(path)); }
     static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+    static std::string upper(std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    }
     static std::string withSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
     static std::string memberOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
     static std::string parentOf(const std::string& path) {
@@ -313,6 +330,7 @@ public:
     bool linksRefused = false;     // a file system without hard links
     std::size_t pieceBytes = ~std::size_t(0);
     unsigned msPerPiece = 0;
+    std::vector<std::size_t> archiveGrowth;  // the archive's size at each wait before the tool ends
     std::vector<int> shownRows;
     std::function<void()> onLock;
     int toolStatus = 0;
