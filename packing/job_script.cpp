@@ -4,12 +4,13 @@
 
 namespace {
 
+// No -v: nothing reads the listing, and under Wine writing it costs more
+// than packing a small file.
+const char kToolCommand[] = "quib_tar -cf ";
 // -n: each name stands for itself; a folder's contents are named one by one,
 // since they may lie in more than one staging folder.
-const char kToolCommand[] = "quib_tar -cvf ";
 const char kOneByOne[] = " -n";
-// The listing of -v costs the hidden console far more than the packing of a
-// small file; nothing reads it.
+// Whatever the tool says (a file it could not read) goes nowhere.
 const char kDiscardListing[] = " 2>nul";
 // The space before ">" keeps a one-digit status from being read as the
 // number of the handle to redirect.

@@ -86,6 +86,7 @@ public:
     }
     bool deleteDirectoryTree(const std::string& path) override {
         log.push_back("deltree " + path);
+        clock += msPerTreeDeletion;
         std::string folder = withSlash(path);
         if (!folders.count(folder)) return false;
         for (auto it = files.lower_bound(folder); it != files.end() && startsWith(it->first, folder);) {
@@ -330,6 +331,7 @@ public:
     bool linksRefused = false;     // a file system without hard links
     std::size_t pieceBytes = ~std::size_t(0);
     unsigned msPerPiece = 0;
+    unsigned msPerTreeDeletion = 0;
     std::vector<std::size_t> archiveGrowth;  // the archive's size at each wait before the tool ends
     std::vector<int> shownRows;
     std::function<void()> onLock;

@@ -109,7 +109,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, std::string("quib_tar -cvf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
@@ -460,7 +460,7 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
                                                 "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
                                                 "0\\tree\\sub\\"}));
-    EXPECT_EQ(script, std::string("quib_tar -cvf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
     // Every file and folder by its own name, the folders before what they hold.
     EXPECT_EQ(names, "-C\nfiles/0\ntree\ntree/x.txt\ntree/empty\ntree/sub\ntree/sub/y.txt\ntree/sub/z.txt\n");
 }

@@ -195,7 +195,7 @@ TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
     for (int i = 0; i < 70; ++i) add("C:\\in\\n" + std::to_string(100 + i), "n");
     add("C:\\other\\-c", "lower case");
     run();
-    EXPECT_EQ(script.substr(0, script.find("\r\n")), "quib_tar -cvf \"backup.tar\" -n -C files/0 --null -T names 2>nul");
+    EXPECT_EQ(script.substr(0, script.find("\r\n")), "quib_tar -cf \"backup.tar\" -n -C files/0 --null -T names 2>nul");
     std::string expected = std::string("-C") + '\0';
     for (int i = 0; i < 70; ++i) expected += "n" + std::to_string(100 + i) + '\0';
     EXPECT_EQ(names, expected);
@@ -204,6 +204,21 @@ TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
     for (const std::string& path : staged) EXPECT_EQ(path.compare(0, 2, "0\\"), 0) << path;
     EXPECT_EQ(staged.size(), 71u);
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 71");
+}
+
+TEST_F(Staging, CleanUpDeletesTheStagingFoldersOneByOneDispatchingBetween) {
+    for (int i = 0; i < 200; ++i) add("C:\\in\\f" + std::to_string(100 + i), "f");
+    sys.msPerTreeDeletion = 60;
+    job.run();
+    ASSERT_TRUE(packedWhole());
+    const std::ptrdiff_t moved = sys.indexOf("progress 95");
+    std::vector<std::string> after;
+    for (std::size_t i = static_cast<std::size_t>(moved); i < sys.log.size(); ++i)
+        if (sys.log[i].compare(0, 6, "deltre") == 0 || sys.log[i] == "events") after.push_back(sys.log[i]);
+    EXPECT_EQ(after, (std::vector<std::string>{"deltree " + kStaging + "0", "events",
+                                               "deltree " + kStaging + "1", "events", "deltree " + kStaging + "2",
+                                               "events", "deltree " + kStaging + "3", "deltree " + kWork}));
+    EXPECT_FALSE(sys.exists(kWork));
 }
 
 // ---- the bar ----------------------------------------------------------------------------
