@@ -15,10 +15,13 @@ program, ...) and the medians are reported.
 
 During each job the probe asks the progress bar for its position every
 50 ms (one message, answered only when the program dispatches) and times
-each answer. The milestones of the bar give the phases from outside:
-staging (buttons disabled .. 50), tool (50 .. 70), move (70 .. 95) and
-clean-up (95 .. buttons back). The program's CPU seconds per wall second
-while the tool runs come from /proc/<pid>/stat.
+each answer. The phases are read from outside, from the work folder as it
+changes (polled every 10 ms): staging from the staging folder's creation to
+the script's, tool from there to the marker, move until the archive has
+left the work folder, clean-up until the work folder is gone. (The bar
+cannot tell them: while the program does not dispatch, its answers wait.)
+The program's CPU seconds per wall second while the tool runs come from
+/proc/<pid>/stat.
 """
 import argparse
 import os
@@ -26,6 +29,7 @@ import shutil
 import statistics
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -33,22 +37,47 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from cpu_watch import CpuWatch  # noqa: E402
-from harness import (ALL_BUTTONS, START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre,  # noqa: E402
+from harness import (START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre,  # noqa: E402
                      chosen_win_tree, control_rect, windows_path)
 from scenario_support import drop_onto_list, make_large_file  # noqa: E402
 
 ANSWER_POLL_MS = 50
-MILESTONES = (50, 70, 95)
 
 
-def phases(states, elapsed_ms):
-    """(staging, tool, move, clean-up) seconds from the bar's track."""
-    start = next((s[3] for s in states if s[1] != ALL_BUTTONS), 0)
-    marks = [start]
-    for milestone in MILESTONES:
-        marks.append(next((s[3] for s in states if s[0] >= milestone), marks[-1]))
-    marks.append(elapsed_ms)
-    return [(b - a) / 1000.0 for a, b in zip(marks, marks[1:])]
+class PhaseWatch(threading.Thread):
+    """Times when the work folder passes each step of a job."""
+
+    def __init__(self, work, archive_name):
+        super().__init__(daemon=True)
+        self.work, self.archive = work, work / archive_name
+        self.marks = {}
+        self.stop_flag = threading.Event()
+
+    def run(self):
+        while not self.stop_flag.is_set():
+            now = time.monotonic()
+            steps = (("staging", lambda: (self.work / "files").is_dir()),
+                     ("script", lambda: (self.work / "tar.bat").exists()),
+                     ("marker", lambda: (self.work / "quib").exists()),
+                     ("moved", lambda: not self.archive.exists()),
+                     ("gone", lambda: not self.work.exists()))
+            for name, reached in steps:
+                if name in self.marks:
+                    continue
+                if not reached():
+                    break
+                self.marks[name] = now
+            self.stop_flag.wait(0.01)
+
+    def stop(self):
+        self.stop_flag.set()
+        self.join()
+
+    def phases(self):
+        """(staging, tool, move, clean-up) seconds, None where not seen."""
+        order = ["staging", "script", "marker", "moved", "gone"]
+        return [self.marks[b] - self.marks[a] if a in self.marks and b in self.marks else None
+                for a, b in zip(order, order[1:])]
 
 
 def program_run(h, app, destination, tool_dir=None):
@@ -57,8 +86,11 @@ def program_run(h, app, destination, tool_dir=None):
     h.click_at(centre(control_rect(state, START_PACKING)))
     watch = CpuWatch(h, app.proc.pid, tool_dir)
     watch.start()
+    steps = PhaseWatch(h.work_folder(), destination.name)
+    steps.start()
     _, answer = app.probe(["save", windows_path(destination), 20000, 3600000, 0, ANSWER_POLL_MS], timeout=3700,
                           check=False)
+    steps.stop()
     watch.stop()
     if not answer or "track" not in answer or answer["track"]["completed"] != 1:
         raise ScenarioFailure(f"the program's job did not finish: {answer}")
@@ -68,7 +100,7 @@ def program_run(h, app, destination, tool_dir=None):
         raise ScenarioFailure(f"the program's job failed (progress {states[-1][0]})")
     return {
         "wall": track["elapsed_ms"] / 1000.0,
-        "phases": phases(states, track["elapsed_ms"]),
+        "phases": steps.phases(),
         "cpu": watch.tool_cpu_rate(),
         "answers": track["answers"],
         "between": sorted({s[0] for s in states if 20 < s[0] < 70}),
@@ -191,7 +223,7 @@ def main():
           f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
     for label, direct, program in rows:
         wall = statistics.median([r["wall"] for r in program])
-        parts = [statistics.median([r["phases"][i] for r in program]) for i in range(4)]
+        parts = [median([r["phases"][i] for r in program]) or float("nan") for i in range(4)]
         cpu = median([r["cpu"] for r in program])
         slowest = max(r["answers"]["slowest_ms"] for r in program)
         over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)
