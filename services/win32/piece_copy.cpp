@@ -44,12 +44,12 @@ bool copyInPieces(const std::string& source, const std::string& target, const Co
     // Others may go on reading, writing or deleting the source, as they may
     // while CopyFileA reads it.
     Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!from.valid()) return false;
     FILETIME lastWrite;
     if (!GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) return false;
     Handle to(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!to.valid()) return false;
     bool copied = false;
     try {

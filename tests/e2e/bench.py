@@ -232,6 +232,11 @@ def main():
         print(f"{label:<30}{direct:>7.2f}{wall:>9.2f}{wall / direct:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else
               f"{x:>10.2f}" if i == 3 else f"{x:>7.2f}" for i, x in enumerate(parts))
               + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
+    for label, _, program in rows:
+        worst = max(program, key=lambda r: r["answers"]["slowest_ms"])
+        print(f"{label}: slowest answer {worst['answers']['slowest_ms']} ms, asked "
+              f"{worst['answers']['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
+              f"(phases {', '.join('n/a' if x is None else f'{x:.2f}' for x in worst['phases'])})")
     print(f"medians of {args.runs} interleaved runs each (seconds); slowest answer and answers over 250 ms: "
           f"the worst run; bar values: the run with the fewest")
     return 0

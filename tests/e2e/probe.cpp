@@ -109,7 +109,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     unsigned long lastColour = 0;
     bool seenDisabled = false, completed = false, gone = false;
     long long asked = 0, unanswered = 0, over250 = 0;
-    DWORD slowest = 0, nextAsk = start;
+    DWORD slowest = 0, slowestAt = 0, nextAsk = start;
     for (;;) {
         if (!IsWindow(main)) {
             gone = true;
@@ -126,7 +126,10 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
             DWORD took = GetTickCount() - sent;
             ++asked;
             if (!answered) ++unanswered;
-            if (took > slowest) slowest = took;
+            if (took > slowest) {
+                slowest = took;
+                slowestAt = sent - start;
+            }
             if (took > 250) ++over250;
             pos = answered ? (int)answer : lastPos;
             colour = lastColour;
@@ -161,6 +164,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     if (answerPollMs) {
         JsonObject answers;
         answers.add("asked", asked).add("unanswered", unanswered).add("slowest_ms", (long long)slowest)
+            .add("slowest_asked_at_ms", (long long)slowestAt)
             .add("over_250_ms", over250);
         o.addRaw("answers", answers.str());
     }
