@@ -1,6 +1,9 @@
 #include "clean_up.h"
 
+#include <vector>
+
 #include "dispatching_wait.h"
+#include "event_pacer.h"
 #include "work_folder.h"
 
 namespace {
@@ -11,13 +14,29 @@ const int kPasses = 30;
 const unsigned kPauseMilliseconds = 100;
 const unsigned kPausesInAllMilliseconds = 2000;
 
+// The numbered staging folders one by one, events dispatched in between:
+// deleting many thousand names takes a while.
+void clearStagingFolders(FileOperations& fs, EventPacer& pacer) {
+    WorkFolder work(fs);
+    std::vector<FolderItem> items;
+    if (!fs.listFolder(work.stagingPath(), items)) return;
+    for (const FolderItem& item : items) {
+        // A link left there is the whole deletion's to remove, never to enter.
+        if (!item.isFolder || item.isLink) continue;
+        pacer.step();
+        fs.deleteDirectoryTree(work.stagingPath() + item.name);
+    }
+}
+
 }  // namespace
 
 void cleanUpWorkFolder(FileOperations& fs, ProcessOperations& processes) {
     WorkFolder work(fs);
+    EventPacer pacer(processes, false);
     const unsigned long long pausesEnd = processes.clockMilliseconds() + kPausesInAllMilliseconds;
     for (int pass = 1; pass <= kPasses; ++pass) {
         const bool endedATool = processes.killProcess(WorkFolder::kToolProcessName);
+        clearStagingFolders(fs, pacer);
         const bool removed = fs.deleteDirectoryTree(work.path());
         if (!endedATool && (removed || !fs.fileExists(work.path()))) return;
         if (pass == kPasses) return;

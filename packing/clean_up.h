@@ -3,7 +3,8 @@
 #include "../services/process_operations.h"
 
 // Ends leftover tool processes and removes the work folder: up to 30
-// passes, each one kill and one tree deletion, so a tool still letting go
+// passes, each one kill and one deletion of the tree (its staging folders
+// one by one, events dispatched in between), so a tool still letting go
 // of its files gets more chances. Passes that leave something behind are
 // followed by a short pause (dispatching events), bounded in all; the
 // passes stop once one finds neither a tool process nor the folder.

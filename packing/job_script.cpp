@@ -4,53 +4,51 @@
 
 namespace {
 
-const char kToolCommand[] = "quib_tar -cvf ";
-// The listing of -v costs the hidden console far more than the packing of a
-// small file; nothing reads it.
+// No -v: nothing reads the listing, and under Wine writing it costs more
+// than packing a small file.
+const char kToolCommand[] = "quib_tar -cf ";
+// -n: each name stands for itself; a folder's contents are named one by one,
+// since they may lie in more than one staging folder.
+const char kOneByOne[] = " -n";
+// Whatever the tool says (a file it could not read) goes nowhere.
 const char kDiscardListing[] = " 2>nul";
 // The space before ">" keeps a one-digit status from being read as the
 // number of the handle to redirect.
 // "if errorlevel 1" tests the status itself; %errorlevel% would expand to an
 // environment variable of that name where the user has one.
 const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
+// In a plain names file a line holding only this makes the tool change to
+// the folder on the next line, taken from the folder it is in; every other
+// line is a name, read as it stands ("-x" and "@x" included).
+const char kChangeFolder[] = "-C";
 
-// The tool reads "-..." as an option and "@..." as an archive to include,
-// wherever they stand; such names go through the names file instead.
-bool readAsOption(const std::string& name) {
-    return !name.empty() && (name[0] == '-' || name[0] == '@');
-}
+std::string folderName(std::size_t folder) { return std::to_string(folder); }
 
-std::string commandStart(const std::string& archiveName) {
-    return kToolCommand + scriptArgument(archiveName) + " -C " + WorkFolder::kStagingFolderName;
-}
-
-JobScript namesOnCommandLine(const std::string& archiveName, const std::vector<std::string>& names,
-                             const BatchEncoder& encode, bool& fits) {
-    std::string line = commandStart(archiveName);
-    for (const std::string& name : names) {
-        line += ' ';
-        if (!name.empty()) line += scriptArgument(name);
-    }
-    line += kDiscardListing;
-    std::string batch;
-    fits = encode(line, batch) && batch.size() <= kMaxBatchLine;
-    return JobScript{batch + kMarkerLine, false, std::string()};
-}
-
-JobScript namesInFile(const std::string& archiveName, const std::vector<std::string>& names,
-                      const BatchEncoder& encode) {
-    // With --null the tool takes every line of the names file literally.
-    std::string line =
-        commandStart(archiveName) + " --null -T " + WorkFolder::kNamesFileName + kDiscardListing;
-    std::string batch;
-    if (!encode(line, batch)) batch = line;
+std::string plainNames(const std::vector<ToolName>& names) {
     std::string list;
-    for (const std::string& name : names) {
-        if (name.empty()) continue;
-        list += name;
+    bool first = true;
+    std::size_t in = 0;
+    for (const ToolName& name : names) {
+        if (first || name.folder != in) {
+            list += kChangeFolder;
+            list += '\n';
+            list += first ? std::string(WorkFolder::kStagingFolderName) + "/" : std::string("../");
+            list += folderName(name.folder) + '\n';
+            in = name.folder;
+            first = false;
+        }
+        list += name.name + '\n';
+    }
+    return list;
+}
+
+std::string literalNamesList(const std::vector<ToolName>& names) {
+    std::string list;
+    for (const ToolName& name : names) {
+        list += name.name;
         list += '\0';
     }
-    return JobScript{batch + kMarkerLine, true, list};
+    return list;
 }
 
 }  // namespace
@@ -67,16 +65,17 @@ std::string scriptArgument(const std::string& name) {
     return quoted;
 }
 
-JobScript makeJobScript(const std::string& archiveName, const std::vector<std::string>& memberNames,
+bool needsLiteralNames(const std::string& name) { return name == kChangeFolder; }
+
+JobScript makeJobScript(const std::string& archiveName, const std::vector<ToolName>& names, bool literalNames,
                         const BatchEncoder& encode) {
-    bool plain = true;
-    for (const std::string& name : memberNames) plain = plain && !readAsOption(name);
-    if (plain) {
-        bool fits = false;
-        JobScript script = namesOnCommandLine(archiveName, memberNames, encode, fits);
-        if (fits) return script;
-    }
-    return namesInFile(archiveName, memberNames, encode);
+    std::string line = kToolCommand + scriptArgument(archiveName) + kOneByOne;
+    if (literalNames)
+        line += std::string(" -C ") + WorkFolder::kStagingFolderName + "/" + folderName(0) + " --null";
+    line += std::string(" -T ") + WorkFolder::kNamesFileName + kDiscardListing;
+    std::string batch;
+    if (!encode(line, batch)) batch = line;
+    return JobScript{batch + kMarkerLine, literalNames ? literalNamesList(names) : plainNames(names)};
 }
 
 bool markerComplete(const std::string& marker) {

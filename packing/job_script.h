@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,21 +8,32 @@
 // in; false when some character cannot be converted.
 using BatchEncoder = std::function<bool(const std::string& text, std::string& batch)>;
 
-// cmd cuts longer lines and runs the pieces as separate commands.
-constexpr std::size_t kMaxBatchLine = 8191;
+// One name for the tool to store, with the numbered staging folder it lies
+// in. The name is its path in the archive, with '/' between the parts.
+struct ToolName {
+    std::size_t folder;
+    std::string name;
+};
 
 struct JobScript {
     std::string text;       // the bytes of tar.bat
-    bool usesNamesFile;     // the names are handed over in a names file
-    std::string namesFile;  // NUL-separated names, in list order
+    std::string namesFile;  // the names, as the script has the tool read them
 };
 
 // One name as one argument of the tool, inside double quotes.
 std::string scriptArgument(const std::string& name);
 
-// The two-line script that runs the tool over the staged entries and then
-// writes the completion marker, which holds the tool's exit status.
-JobScript makeJobScript(const std::string& archiveName, const std::vector<std::string>& memberNames,
+// True for a top-level name that a plain names file cannot hold: the tool
+// reads it as its own word there. All names are then read literally, from
+// the one staging folder "0".
+bool needsLiteralNames(const std::string& name);
+
+// The two-line script that runs the tool over the staged names and then
+// writes the completion marker, which holds the tool's exit status. The
+// tool reads the names from a names file, one a line, changing to each
+// numbered staging folder in turn; with `literalNames` they are separated
+// by zero bytes instead, and all lie in folder "0".
+JobScript makeJobScript(const std::string& archiveName, const std::vector<ToolName>& names, bool literalNames,
                         const BatchEncoder& encode);
 
 // Whether the marker's bytes are its whole line (the job may read it while

@@ -35,10 +35,10 @@ void ignoringFailure(Step step) {
 class RunningJob {
 public:
     RunningJob(JobView& view, FileOperations& fs, ProcessOperations& processes)
-        : view_(view), fs_(fs), processes_(processes) {
+        : view_(view), fs_(fs), processes_(processes), progress_(view) {
         view_.setButtonsEnabled(false);
         view_.setProgressFailed(false);
-        view_.setProgress(20);
+        progress_.reach(JobProgress::kStarted);
     }
     RunningJob(const RunningJob&) = delete;
     RunningJob& operator=(const RunningJob&) = delete;
@@ -62,13 +62,15 @@ public:
         cleanUpWorkFolder(fs_, processes_);
         unlock();
         if (everythingPacked)
-            view_.setProgress(100);
+            progress_.reach(JobProgress::kDone);
         else
             view_.setProgressFailed(true);
         if (firstMissing >= 0) view_.showMissingEntry(firstMissing);
         view_.setButtonsEnabled(true);
         finished_ = true;
     }
+
+    JobProgress& progress() { return progress_; }
 
 private:
     void unlock() {
@@ -80,6 +82,7 @@ private:
     JobView& view_;
     FileOperations& fs_;
     ProcessOperations& processes_;
+    JobProgress progress_;
     bool locked_ = false;
     bool finished_ = false;
 };
@@ -106,7 +109,7 @@ void PackJob::run() {
     // A tool left running by an instance that died mid-job still holds the
     // payload files: it is ended, and what it left removed, first.
     cleanUpWorkFolder(fs_, processes_);
-    Outcome outcome = packInto(destination);
+    Outcome outcome = packInto(destination, job.progress());
     job.finish(outcome.everythingPacked, outcome.firstMissing);
 }
 
@@ -114,26 +117,26 @@ std::string PackJob::askDestination() {
     return dialog_.askTarDestination();
 }
 
-PackJob::Outcome PackJob::packInto(const std::string& destination) {
+PackJob::Outcome PackJob::packInto(const std::string& destination, JobProgress& progress) {
     WorkFolder work(fs_);
     std::string archiveName = memberNameOf(destination, codePage_);
-    EntryStaging staging(files_, fs_, processes_);
+    EntryStaging staging(files_, fs_, processes_, progress);
     Outcome outcome;
 
-    bool staged = stage(archiveName, staging);
+    bool staged = stage(archiveName, staging, progress);
     outcome.firstMissing = staging.firstMissing();
     if (!staged) return outcome;
-    ToolRun tool = runScript(archiveName);
+    ToolRun tool = runScript(archiveName, staging.expectedArchiveBytes(), progress);
     // An archive with fewer entries is still what the user asked for, less
     // what is missing, so it goes to the destination all the same.
     if (!tool.archiveWritten) return outcome;
-    view_.setProgress(70);
-    if (!putInPlace(work.file(archiveName), destination)) return outcome;
+    progress.reach(JobProgress::kPacked);
+    if (!putInPlace(work.file(archiveName), destination, progress)) return outcome;
     outcome.everythingPacked = tool.storedEverything && outcome.firstMissing < 0;
     return outcome;
 }
 
-bool PackJob::stage(const std::string& archiveName, EntryStaging& staging) {
+bool PackJob::stage(const std::string& archiveName, EntryStaging& staging, JobProgress& progress) {
     WorkFolder work(fs_);
     fs_.createDirectory(work.path());
     fs_.createDirectory(work.stagingPath());
@@ -150,21 +153,21 @@ bool PackJob::stage(const std::string& archiveName, EntryStaging& staging) {
     // Nothing to pack: the tool would write no archive.
     if (staging.toolNames().empty()) return false;
 
-    JobScript script = makeJobScript(archiveName, staging.toolNames(),
+    JobScript script = makeJobScript(archiveName, staging.toolNames(), staging.literalNames(),
                                      [this](const std::string& text, std::string& batch) {
                                          return processes_.toBatchText(text, batch);
                                      });
-    view_.setProgress(50);
+    progress.reach(JobProgress::kStaged);
 
-    if (script.usesNamesFile &&
-        !fs_.writeFileBytes(work.file(WorkFolder::kNamesFileName), script.namesFile.data(),
+    if (!fs_.writeFileBytes(work.file(WorkFolder::kNamesFileName), script.namesFile.data(),
                             script.namesFile.size()))
         return false;
     return fs_.writeFileBytes(work.file(WorkFolder::kScriptName), script.text.data(),
                               script.text.size());
 }
 
-PackJob::ToolRun PackJob::runScript(const std::string& archiveName) {
+PackJob::ToolRun PackJob::runScript(const std::string& archiveName, unsigned long long expectedBytes,
+                                    JobProgress& progress) {
     WorkFolder work(fs_);
     std::string marker = work.file(WorkFolder::kMarkerName);
     std::string archive = work.file(archiveName);
@@ -184,7 +187,9 @@ PackJob::ToolRun PackJob::runScript(const std::string& archiveName) {
     auto markerWritten = [&] {
         return fs_.readFileBytes(marker, kMaxMarkerBytes, status) && markerComplete(status);
     };
+    FileFacts written;
     while (!markerWritten() && !ended) {
+        if (fs_.fileFacts(archive, written)) progress.packing(written.size, expectedBytes);
         ended = processes_.waitForInputOrExit(script, kPollMilliseconds);
         processes_.processPendingEvents();
     }
@@ -197,7 +202,7 @@ PackJob::ToolRun PackJob::runScript(const std::string& archiveName) {
     return run;
 }
 
-bool PackJob::putInPlace(const std::string& archive, const std::string& destination) {
+bool PackJob::putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress) {
     // The new archive is completed beside the destination first, so that the
     // file already there is only replaced by a complete one.
     std::string waiting = freeNameBeside(fs_, destination, codePage_);
@@ -206,12 +211,12 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
         fs_.deleteFile(waiting);
         return false;
     }
-    view_.setProgress(75);
+    progress.reach(JobProgress::kMoved);
 
     const unsigned long long deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
     for (;;) {
         if (fs_.replaceFile(waiting, destination)) {
-            view_.setProgress(95);
+            progress.reach(JobProgress::kReplaced);
             return true;
         }
         const unsigned long long now = processes_.clockMilliseconds();

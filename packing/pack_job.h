@@ -6,6 +6,7 @@
 #include "../services/code_page.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
+#include "job_progress.h"
 #include "job_view.h"
 #include "save_dialog.h"
 #include "staging.h"
@@ -35,10 +36,10 @@ private:
     };
 
     std::string askDestination();
-    Outcome packInto(const std::string& destination);
-    bool stage(const std::string& archiveName, EntryStaging& staging);
-    ToolRun runScript(const std::string& archiveName);
-    bool putInPlace(const std::string& archive, const std::string& destination);
+    Outcome packInto(const std::string& destination, JobProgress& progress);
+    bool stage(const std::string& archiveName, EntryStaging& staging, JobProgress& progress);
+    ToolRun runScript(const std::string& archiveName, unsigned long long expectedBytes, JobProgress& progress);
+    bool putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress);
 
     const FileList& files_;
     SaveDialog& dialog_;

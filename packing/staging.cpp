@@ -16,16 +16,45 @@ bool lostInConversion(const std::string& text) {
     return text.find('?', from) != std::string::npos;
 }
 
+// Volume roots are drive letters or server and share names, which the file
+// system compares ignoring case.
+bool sameVolume(const std::string& a, const std::string& b) {
+    if (a.empty() || a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void EntryStaging::stageEntries(std::size_t count) {
+    WorkFolder work(fs_);
+    stagingPath_ = work.stagingPath();
+    workVolume_ = fs_.volumeOf(work.path());
+    literalNames_ = false;
+    for (std::size_t i = 0; i < count; ++i)
+        literalNames_ = literalNames_ || needsLiteralNames(files_.entry(i).memberName);
+    folders_ = StagingFolders(literalNames_ ? StagingFolders::kUnlimited : kFolderLimit);
+
+    survey(count);
     staged_.clear();
     toolNames_.clear();
+    archiveSize_ = ArchiveSize();
+    stagedBytes_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        processes_.processPendingEvents();
-        Staged staged = stageEntry(i);
+        pacer_.step();
+        Plan& plan = plans_[i];
+        // The same path listed again is the same file: it shares the first
+        // one's outcome, and the tool is given its names once more.
+        const Plan& named = plan.sameAs >= 0 ? plans_[static_cast<std::size_t>(plan.sameAs)] : plan;
+        Staged staged = plan.sameAs >= 0 ? staged_[static_cast<std::size_t>(plan.sameAs)] : stageEntry(plan);
         staged_.push_back(staged);
-        if (staged != Staged::None) toolNames_.push_back(files_.entry(i).memberName);
+        toolNames_.insert(toolNames_.end(), named.placed.begin(), named.placed.end());
+        archiveSize_ += named.size;
     }
 }
 
@@ -35,59 +64,149 @@ int EntryStaging::firstMissing() const {
     return -1;
 }
 
-EntryStaging::Staged EntryStaging::stageEntry(std::size_t index) {
-    // A copy: a drop while a folder is staged may move the list's entries.
+// Everything is listed before anything is staged, so that the bar can
+// follow the bytes staged out of all there are.
+void EntryStaging::survey(std::size_t count) {
+    plans_.clear();
+    volumes_.clear();
+    totalBytes_ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        pacer_.step();
+        plans_.push_back(surveyEntry(i));
+        for (const Item& item : plans_.back().items) totalBytes_ += item.size;
+    }
+}
+
+EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index) {
+    Plan plan;
+    // A copy: a drop while the job dispatches events may move the list's entries.
     const FileEntry entry = files_.entry(index);
     // A drive root, or a path without a backslash, has no name to go by.
-    if (entry.memberName.empty()) return Staged::None;
-    if (lostInConversion(entry.sourcePath)) return Staged::None;
+    if (entry.memberName.empty() || lostInConversion(entry.sourcePath)) return plan;
 
-    // The first entry listed under a name keeps it. The same path listed
-    // again is the same file: it shares the first one's outcome.
+    // The first entry listed under a name keeps it.
     for (std::size_t earlier = 0; earlier < index; ++earlier) {
         const FileEntry& other = files_.entry(earlier);
         if (other.memberName != entry.memberName) continue;
-        return other.sourcePath == entry.sourcePath ? staged_[earlier] : Staged::None;
+        if (other.sourcePath == entry.sourcePath) plan.sameAs = static_cast<int>(earlier);
+        return plan;
     }
 
-    WorkFolder work(fs_);
-    std::string target = work.staged(entry.memberName);
-    // Taken already under a name the file system does not tell apart from
-    // this one (it ignores letter case).
-    if (fs_.fileExists(target)) return Staged::None;
-    if (fs_.isFolder(entry.sourcePath)) return stageFolder(entry.sourcePath, target);
-    return stageFile(entry.sourcePath, target) ? Staged::Whole : Staged::None;
+    FileFacts facts;
+    if (!fs_.fileFacts(entry.sourcePath, facts)) return plan;
+    const Item top{entry.sourcePath, std::string(), entry.memberName, entry.memberName,
+                   facts.isFolder,   facts.readOnly, facts.isFolder ? 0 : facts.size};
+    plan.items.push_back(top);
+    if (top.isFolder && !surveyFolder(top, plan)) return Plan();
+    plan.stageable = true;
+    plan.onWorkVolume = onWorkVolume(entry);
+    return plan;
 }
 
-EntryStaging::Staged EntryStaging::stageFolder(const std::string& source, const std::string& target) {
-    std::vector<FolderItem> items;
-    if (!fs_.listFolder(source, items) || !fs_.createDirectory(target)) return Staged::None;
+bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
+    pacer_.step();
+    std::vector<FolderItem> listed;
+    if (!fs_.listFolder(folder.source, listed)) return false;
     // Windows reads the doubled backslash after a dropped "folder\\" as one;
     // testing the last byte instead could split a double-byte character.
-    const std::string from = source + '\\';
-    bool complete = true;
-    for (const FolderItem& item : items) {
+    const std::string from = folder.source + '\\';
+    for (const FolderItem& found : listed) {
         // Links are not followed: what they lead to lies outside the folder,
         // and a link to an enclosing folder would never end.
-        if (item.isLink) continue;
-        if (lostInConversion(item.name)) {
-            complete = false;
+        if (found.isLink) continue;
+        // The rest of the folder is still staged: it is what the user asked for.
+        if (lostInConversion(found.name)) {
+            plan.complete = false;
             continue;
         }
-        // The rest of the folder is still staged: it is what the user asked for.
-        if (item.isFolder) {
-            complete = stageFolder(from + item.name, target + '\\' + item.name) == Staged::Whole && complete;
-        } else {
-            processes_.processPendingEvents();
-            complete = stageFile(from + item.name, target + '\\' + item.name) && complete;
+        const Item item{from + found.name,      folder.path,    folder.path + '\\' + found.name,
+                        folder.toolName + '/' + found.name, found.isFolder, found.readOnly,
+                        found.isFolder ? 0 : found.size};
+        const std::size_t at = plan.items.size();
+        plan.items.push_back(item);
+        // A folder that cannot be listed is left out with all it holds.
+        if (item.isFolder && !surveyFolder(item, plan)) {
+            plan.items.resize(at);
+            plan.complete = false;
         }
+    }
+    return true;
+}
+
+bool EntryStaging::onWorkVolume(const FileEntry& entry) {
+    // Asked once per folder the entries come from: most come from one.
+    const std::size_t name = entry.sourcePath.rfind(entry.memberName);
+    const std::string folder = entry.sourcePath.substr(0, name == std::string::npos ? entry.sourcePath.size() : name);
+    auto known = volumes_.find(folder);
+    if (known == volumes_.end()) known = volumes_.emplace(folder, fs_.volumeOf(folder)).first;
+    return sameVolume(known->second, workVolume_);
+}
+
+EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {
+    if (!plan.stageable) return Staged::None;
+    const Item& top = plan.items.front();
+    const std::string target = placeTopLevel(top);
+    if (target.empty() || !put(top, target, plan)) return Staged::None;
+    bool complete = plan.complete;
+    for (std::size_t i = 1; i < plan.items.size(); ++i) {
+        pacer_.step();
+        const Item& item = plan.items[i];
+        complete = put(item, place(item), plan) && complete;
     }
     return complete ? Staged::Whole : Staged::Part;
 }
 
-bool EntryStaging::stageFile(const std::string& source, const std::string& target) {
-    if (!fs_.copyFile(source, target)) return false;
-    // A read-only copy would stop the clean-up.
-    fs_.clearReadOnly(target);
+std::string EntryStaging::placeTopLevel(const Item& item) {
+    const std::string target = place(item);
+    if (!fs_.fileExists(target)) return target;
+    // Taken already under a name the file system does not tell apart from
+    // this one (it ignores letter case); in the next staging folder the two
+    // are apart, and the archive holds both.
+    if (!folders_.moveOn()) return std::string();
+    return place(item);
+}
+
+std::string EntryStaging::place(const Item& item) {
+    for (const std::string& folder : folders_.makeRoom(item.parent)) fs_.createDirectory(stagingPath_ + folder);
+    return stagingPath_ + std::to_string(folders_.current()) + '\\' + item.path;
+}
+
+bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) {
+    if (item.isFolder) {
+        if (!fs_.createDirectory(target)) return false;
+        folders_.folderMade(item.path, item.parent);
+        plan.size.addFolder();
+    } else {
+        if (!stageFile(item, target, plan)) return false;
+        plan.size.addFile(item.size);
+    }
+    plan.placed.push_back(ToolName{folders_.current(), item.toolName});
     return true;
+}
+
+bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& plan) {
+    // A link shares its attributes with the user's file: a read-only one
+    // could be deleted only by changing the user's file.
+    if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {
+        if (fs_.createHardLink(item.source, target)) {
+            addStaged(item.size);
+            return true;
+        }
+        // A file system without links refuses every one: the rest of the
+        // entry is copied without asking again.
+        plan.linksRefused = true;
+    }
+    const unsigned long long before = stagedBytes_;
+    const bool copied = fs_.copyInPieces(item.source, target, [this, before](unsigned long long done) {
+        progress_.staging(before + done, totalBytes_);
+        pacer_.step();
+        return true;
+    });
+    if (copied) addStaged(item.size);
+    return copied;
+}
+
+void EntryStaging::addStaged(unsigned long long bytes) {
+    stagedBytes_ += bytes;
+    progress_.staging(stagedBytes_, totalBytes_);
 }

@@ -1,41 +1,97 @@
 #pragma once
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../filelist/file_list.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
+#include "event_pacer.h"
+#include "job_progress.h"
+#include "job_script.h"
+#include "staging_folders.h"
 
-// Puts the listed entries into the work folder's staging folder, each under
-// its member name: a file as a copy, a folder as a copy of everything in it.
+// Puts the listed entries into the work folder's staging folders, each under
+// its member name: a file, and every file of a dropped folder, as a second
+// name of the user's file where the file system allows it, else as a copy.
 // Remembers which entries could not be staged: those are not in the archive.
 class EntryStaging {
 public:
-    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes)
-        : files_(files), fs_(fs), processes_(processes) {}
+    // Entries per staging folder.
+    static constexpr std::size_t kFolderLimit = 64;
 
-    // Stages entries 0 to count-1 in list order, dispatching pending events
-    // before each file.
+    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress)
+        : files_(files), fs_(fs), processes_(processes), progress_(progress), pacer_(processes) {}
+
+    // Stages entries 0 to count-1 in list order, the window answering
+    // meanwhile and the bar following the bytes staged.
     void stageEntries(std::size_t count);
 
-    // The names to give the tool, in list order: one per entry staged in
-    // whole or in part.
-    const std::vector<std::string>& toolNames() const { return toolNames_; }
+    // What the tool is to store, in list order: every file and folder
+    // staged, in its numbered staging folder.
+    const std::vector<ToolName>& toolNames() const { return toolNames_; }
+    // True when every entry is in the one staging folder "0" and the names
+    // must be read literally (a top-level name the tool would take for its
+    // own word in a plain names file).
+    bool literalNames() const { return literalNames_; }
     // The first entry that could not be staged, or -1.
     int firstMissing() const;
+    // About the size of the archive of everything staged.
+    unsigned long long expectedArchiveBytes() const { return archiveSize_.expected(); }
 
 private:
     // A folder can be staged in part: what could be staged is still packed.
     enum class Staged { Whole, Part, None };
 
-    Staged stageEntry(std::size_t index);
-    Staged stageFolder(const std::string& source, const std::string& target);
-    bool stageFile(const std::string& source, const std::string& target);
+    // A file or folder of an entry, by its path in the archive.
+    struct Item {
+        std::string source;
+        std::string parent;    // member path of its folder, "" at the top
+        std::string path;      // member path, '\' between the parts
+        std::string toolName;  // the same with '/', as the tool is given it
+        bool isFolder;
+        bool readOnly;
+        unsigned long long size;
+    };
+    // What one entry is made of, surveyed before anything is staged.
+    struct Plan {
+        bool stageable = false;
+        int sameAs = -1;        // an earlier entry of the same path
+        bool complete = true;   // every part of a folder could be listed
+        bool onWorkVolume = false;
+        bool linksRefused = false;
+        std::vector<Item> items;
+        std::vector<ToolName> placed;
+        ArchiveSize size;  // of what is placed
+    };
+
+    void survey(std::size_t count);
+    Plan surveyEntry(std::size_t index);
+    bool surveyFolder(const Item& folder, Plan& plan);
+    bool onWorkVolume(const FileEntry& entry);
+
+    Staged stageEntry(Plan& plan);
+    std::string placeTopLevel(const Item& item);
+    std::string place(const Item& item);
+    bool put(const Item& item, const std::string& target, Plan& plan);
+    bool stageFile(const Item& item, const std::string& target, Plan& plan);
+    void addStaged(unsigned long long bytes);
 
     const FileList& files_;
     FileOperations& fs_;
     ProcessOperations& processes_;
+    JobProgress& progress_;
+    EventPacer pacer_;
+    StagingFolders folders_{kFolderLimit};
+    std::string stagingPath_;
+    std::string workVolume_;
+    std::map<std::string, std::string> volumes_;  // by source folder
+    std::vector<Plan> plans_;
     std::vector<Staged> staged_;
-    std::vector<std::string> toolNames_;
+    std::vector<ToolName> toolNames_;
+    ArchiveSize archiveSize_;
+    bool literalNames_ = false;
+    unsigned long long totalBytes_ = 0;
+    unsigned long long stagedBytes_ = 0;
 };

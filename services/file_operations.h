@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,19 @@ struct FolderItem {
     bool isFolder;
     // A junction or symbolic link: where it leads is no part of the folder.
     bool isLink;
+    bool readOnly;
+    unsigned long long size;
 };
+
+// What the file system tells of one file or folder.
+struct FileFacts {
+    bool isFolder = false;
+    bool readOnly = false;
+    unsigned long long size = 0;
+};
+
+// Told the bytes copied so far after each piece of a copy; false stops it.
+using CopyProgress = std::function<bool(unsigned long long copied)>;
 
 // The file operations the packing job needs. Texts are ANSI code page bytes;
 // every operation reports failure only through its result.
@@ -31,7 +44,21 @@ public:
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool deleteDirectoryTree(const std::string& path) = 0;
     virtual bool clearReadOnly(const std::string& path) = 0;
-    virtual bool isFolder(const std::string& path) = 0;
+    // False when nothing is at the path.
+    virtual bool fileFacts(const std::string& path, FileFacts& facts) = 0;
+    // The root of the volume the path lies on, as in "C:\" or
+    // "\\server\share\"; "" when it cannot be told.
+    virtual std::string volumeOf(const std::string& path) = 0;
+    // Gives the file at `source` the second name `target`: one file, its
+    // bytes and attributes shared. False when the file system refuses, or
+    // when the file cannot be read now (another program holds it).
+    virtual bool createHardLink(const std::string& source, const std::string& target) = 0;
+    // A new file at `target` with the source's bytes and last-write time,
+    // copied piece by piece, `progress` told after each piece. The copy is
+    // never read-only. Fails when something is at the target already or
+    // `progress` says stop; a failed copy leaves nothing at the target.
+    virtual bool copyInPieces(const std::string& source, const std::string& target,
+                              const CopyProgress& progress) = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.
     virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items) = 0;
     // The file's bytes, at most `limit` of them; false when it cannot be read.

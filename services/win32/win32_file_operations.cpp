@@ -7,6 +7,7 @@
 #include "ansi_path.h"
 #include "directory_tree.h"
 #include "file_services.h"
+#include "piece_copy.h"
 
 std::string Win32FileOperations::tempFolderPath() { return ::tempFolderPath(); }
 
@@ -59,9 +60,50 @@ bool Win32FileOperations::clearReadOnly(const std::string& path) {
     return SetFileAttributesA(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)) != 0;
 }
 
-bool Win32FileOperations::isFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+namespace {
+
+unsigned long long sizeOf(DWORD high, DWORD low) {
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
+}  // namespace
+
+bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
+    facts = FileFacts();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.size = sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    return true;
+}
+
+std::string Win32FileOperations::volumeOf(const std::string& path) {
+    char root[MAX_PATH];
+    if (!GetVolumePathNameA(path.c_str(), root, MAX_PATH)) return std::string();
+    return root;
+}
+
+bool Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
+    // As for copies: no path the ANSI functions of Windows would refuse.
+    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
+    // A link is made even to a file that another program holds open without
+    // sharing, and the tool would then fail to read it. It is opened here for
+    // reading as the tool opens it (sharing deletion too, so that the link
+    // itself is not refused); held open, no other program can lock it meanwhile.
+    HANDLE readable = CreateFileA(source.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (readable == INVALID_HANDLE_VALUE) return false;
+    const bool linked = CreateHardLinkA(target.c_str(), source.c_str(), nullptr) != 0;
+    CloseHandle(readable);
+    return linked;
+}
+
+bool Win32FileOperations::copyInPieces(const std::string& source, const std::string& target,
+                                       const CopyProgress& progress) {
+    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
+    return ::copyInPieces(source, target, progress);
 }
 
 bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items) {
@@ -74,8 +116,11 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
     if (listing == INVALID_HANDLE_VALUE) return false;
     do {
         if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
-        items.push_back(FolderItem{entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                                   (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+        const DWORD attributes = entry.dwFileAttributes;
+        items.push_back(FolderItem{entry.cFileName, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                                   (attributes & FILE_ATTRIBUTE_READONLY) != 0,
+                                   sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow)});
     } while (FindNextFileA(listing, &entry));
     // A listing cut short by an error would pass for a complete one.
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;

@@ -2,19 +2,34 @@
 """Benchmarks of the program against its own bundled tool run directly under
 Wine on the same files. Run through scripts/bench.sh; not part of the tests.
 
-  (a) one large file, (b) many 4 KB files: wall time of a packing job (from
-      the save dialog's confirmation to the buttons coming back) against
-      `wine quib_tar.exe -cf out.tar files...` run in the files' folder;
-  (c) the program's CPU seconds per wall second while the tool packs, from
-      /proc/<pid>/stat of the plovex.exe process.
+  (a) one large file on the temporary folder's volume (drive C:);
+  (b) many 4 KB files there;
+  (c) one very large file on another volume: a tmpfs that the prefix sees
+      as drive T:;
+  (d) one dropped folder of many 4 KB files on drive C:.
 
-Runs are interleaved (direct, program, direct, program, ...) and the median
-of each side is reported.
+Each program run is one packing job, from the save dialog's confirmation to
+the buttons coming back, against `wine quib_tar.exe -cf out.tar names...`
+run in the files' folder. Runs are interleaved (direct, program, direct,
+program, ...) and the medians are reported.
+
+During each job the probe asks the progress bar for its position every
+50 ms (one message, answered only when the program dispatches) and times
+each answer. The phases are read from outside, from the work folder as it
+changes (polled every 10 ms): staging from the staging folder's creation to
+the script's, tool from there to the marker, move until the archive has
+left the work folder, clean-up until the work folder is gone. (The bar
+cannot tell them: while the program does not dispatch, its answers wait.)
+The program's CPU seconds per wall second while the tool runs come from
+/proc/<pid>/stat.
 """
 import argparse
 import os
+import shutil
 import statistics
 import sys
+import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -22,31 +37,81 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from cpu_watch import CpuWatch  # noqa: E402
-from harness import (ROOT, START_PACKING, Harness, ScenarioFailure, Tools, centre, chosen_win_tree, control_rect,  # noqa: E402
-                     windows_path)
+from harness import (START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre,  # noqa: E402
+                     chosen_win_tree, control_rect, windows_path)
 from scenario_support import drop_onto_list, make_large_file  # noqa: E402
 
+ANSWER_POLL_MS = 50
+
+
+class PhaseWatch(threading.Thread):
+    """Times when the work folder passes each step of a job."""
+
+    def __init__(self, work, archive_name):
+        super().__init__(daemon=True)
+        self.work, self.archive = work, work / archive_name
+        self.marks = {}
+        self.stop_flag = threading.Event()
+
+    def run(self):
+        while not self.stop_flag.is_set():
+            now = time.monotonic()
+            steps = (("staging", lambda: (self.work / "files").is_dir()),
+                     ("script", lambda: (self.work / "tar.bat").exists()),
+                     ("marker", lambda: (self.work / "quib").exists()),
+                     ("moved", lambda: not self.archive.exists()),
+                     ("gone", lambda: not self.work.exists()))
+            for name, reached in steps:
+                if name in self.marks:
+                    continue
+                if not reached():
+                    break
+                self.marks[name] = now
+            self.stop_flag.wait(0.01)
+
+    def stop(self):
+        self.stop_flag.set()
+        self.join()
+
+    def phases(self):
+        """(staging, tool, move, clean-up) seconds, None where not seen."""
+        order = ["staging", "script", "marker", "moved", "gone"]
+        return [self.marks[b] - self.marks[a] if a in self.marks and b in self.marks else None
+                for a, b in zip(order, order[1:])]
+
+
 def program_run(h, app, destination, tool_dir=None):
-    """One packing job; returns (wall seconds, CPU rate while the tool ran)."""
+    """One packing job; returns a dict of what was measured."""
     state = app.state()
     h.click_at(centre(control_rect(state, START_PACKING)))
     watch = CpuWatch(h, app.proc.pid, tool_dir)
     watch.start()
-    # Quiet tracking: only the buttons are looked at, no message disturbs the job.
-    _, answer = app.probe(["save", windows_path(destination), 20000, 3600000, 50], timeout=3700, check=False)
+    steps = PhaseWatch(h.work_folder(), destination.name)
+    steps.start()
+    _, answer = app.probe(["save", windows_path(destination), 20000, 3600000, 0, ANSWER_POLL_MS], timeout=3700,
+                          check=False)
+    steps.stop()
     watch.stop()
     if not answer or "track" not in answer or answer["track"]["completed"] != 1:
         raise ScenarioFailure(f"the program's job did not finish: {answer}")
-    final = answer["track"]["states"][-1]
-    if final[0] != 100:
-        raise ScenarioFailure(f"the program's job failed (progress {final[0]})")
-    return answer["track"]["elapsed_ms"] / 1000.0, watch.tool_cpu_rate(), watch
+    track = answer["track"]
+    states = track["states"]
+    if states[-1][0] != 100:
+        raise ScenarioFailure(f"the program's job failed (progress {states[-1][0]})")
+    return {
+        "wall": track["elapsed_ms"] / 1000.0,
+        "phases": steps.phases(),
+        "cpu": watch.tool_cpu_rate(),
+        "answers": track["answers"],
+        "between": sorted({s[0] for s in states if 20 < s[0] < 70}),
+        "watch": watch,
+    }
 
 
-def direct_run(h, tool_dir, files, destination):
-    cmd = ["wine", str(tool_dir / "quib_tar.exe"), "-cf", windows_path(destination)] + [p.name for p in files]
+def direct_run(h, tool_dir, folder, names, destination):
+    cmd = ["wine", str(tool_dir / "quib_tar.exe"), "-cf", windows_path(destination)] + names
     started = time.monotonic()
-    status, _ = h.run_wine(cmd, 3600, cwd=files[0].parent)
+    status, _ = h.run_wine(cmd, 3600, cwd=folder)
     elapsed = time.monotonic() - started
     if status != 0 or not destination.exists():
         raise ScenarioFailure(f"the tool run directly failed (status {status})")
@@ -54,6 +119,7 @@ def direct_run(h, tool_dir, files, destination):
 
 
 def make_small_files(directory, count, size):
+    directory.mkdir(parents=True, exist_ok=True)
     files = []
     for i in range(count):
         p = directory / f"s{i:05d}.bin"
@@ -62,11 +128,25 @@ def make_small_files(directory, count, size):
     return files
 
 
+class Case:
+    """One data set: what is dropped, and how the tool is run on it directly."""
+
+    def __init__(self, label, dropped, folder, names):
+        self.label, self.dropped, self.folder, self.names = label, dropped, folder, names
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
 def main():
     p = argparse.ArgumentParser(description="Plovex benchmarks")
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--big-mb", type=int, default=512)
+    p.add_argument("--huge-mb", type=int, default=1024)
     p.add_argument("--small-count", type=int, default=2000)
+    p.add_argument("--cases", default="abcd", help="which of the cases a, b, c, d to run")
     p.add_argument("--build-win", default=chosen_win_tree())
     p.add_argument("--build-native", default=str(ROOT / "build" / "native"))
     p.add_argument("--exe")
@@ -84,46 +164,81 @@ def main():
         return 1
     h = Harness(tools, display=args.display, keep=args.keep)
     rows = []
+    on_c = shm = drive = None
     try:
         h.start()
         tool_dir = h.workdir / "tool"
-        datasets = []
-        big = h.scratch("big")
-        datasets.append((f"(a) 1 file of {args.big_mb} MB", [make_large_file(big / "big.bin", args.big_mb << 20)]))
-        small = h.scratch("small")
-        datasets.append((f"(b) {args.small_count} files of 4 KB", make_small_files(small, args.small_count, 4096)))
+        # Drive C: is the temporary folder's volume; T: a tmpfs of its own.
+        on_c = h.prefix / "drive_c" / "plovex-bench"
+        shutil.rmtree(on_c, ignore_errors=True)
+        shm = Path(tempfile.mkdtemp(prefix="plovex-bench-", dir="/dev/shm"))
+        drive = h.prefix / "dosdevices" / "t:"
+        if drive.is_symlink():
+            drive.unlink()
+        drive.symlink_to(shm)
+        cases = []
+        if "a" in args.cases:
+            (on_c / "big").mkdir(parents=True)
+            big = make_large_file(on_c / "big" / "big.bin", args.big_mb << 20)
+            cases.append(Case(f"(a) 1 file of {args.big_mb} MB", [big], big.parent, [big.name]))
+        if "b" in args.cases:
+            small = make_small_files(on_c / "small", args.small_count, 4096)
+            cases.append(Case(f"(b) {args.small_count} files of 4 KB", small, on_c / "small", [f.name for f in small]))
+        if "c" in args.cases:
+            huge = make_large_file(shm / "huge.bin", args.huge_mb << 20)
+            cases.append(Case(f"(c) 1 file of {args.huge_mb} MB, T:", [huge], shm, [huge.name]))
+        if "d" in args.cases:
+            make_small_files(on_c / "tree" / "folder", args.small_count, 4096)
+            cases.append(Case(f"(d) folder of {args.small_count} files", [on_c / "tree" / "folder"], on_c / "tree",
+                              ["folder"]))
         out = h.scratch("out")
 
-        for label, files in datasets:
+        for case in cases:
             app = h.start_app(f"bench-{len(rows)}.log")
-            for start in range(0, len(files), 500):
-                drop_onto_list(h, app, files[start:start + 500], min(start + 500, len(files)))
+            for start in range(0, len(case.dropped), 500):
+                drop_onto_list(h, app, case.dropped[start:start + 500], min(start + 500, len(case.dropped)))
             if not (tool_dir / "quib_tar.exe").exists():
                 # A first job, untimed, warms the caches and yields the tool.
-                _, _, watch = program_run(h, app, out / "warm-up.tar", tool_dir)
+                run = program_run(h, app, out / "warm-up.tar", tool_dir)
                 (out / "warm-up.tar").unlink()
-                if not watch.captured:
+                if not run["watch"].captured:
                     raise ScenarioFailure("could not catch the bundled tool in the work folder")
-            direct, program, rates = [], [], []
-            for r in range(args.runs):
-                direct.append(direct_run(h, tool_dir, files, out / "direct.tar"))
+            direct, program = [], []
+            for _ in range(args.runs):
+                direct.append(direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar"))
                 (out / "direct.tar").unlink()
-                wall, rate, _ = program_run(h, app, out / "program.tar")
+                program.append(program_run(h, app, out / "program.tar"))
                 (out / "program.tar").unlink()
-                program.append(wall)
-                if rate is not None:
-                    rates.append(rate)
             h.finish_app(app)
-            rows.append((label, statistics.median(direct), statistics.median(program),
-                         statistics.median(rates) if rates else None))
+            rows.append((case.label, statistics.median(direct), program))
     finally:
         h.stop()
+        if drive is not None and drive.is_symlink():
+            drive.unlink()
+        for folder in (on_c, shm):
+            if folder is not None:
+                shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"{'case':<28}{'tool direct (s)':>17}{'program (s)':>14}{'ratio':>8}{'program CPU/s while tool packs':>33}")
-    for label, direct, program, rate in rows:
-        rate_text = f"{rate:.3f}" if rate is not None else "n/a (tool too quick)"
-        print(f"{label:<28}{direct:>17.2f}{program:>14.2f}{program / direct:>8.2f}{rate_text:>33}")
-    print(f"medians of {args.runs} interleaved runs each")
+    print(f"{'case':<30}{'tool':>7}{'program':>9}{'ratio':>7}{'staging':>9}{'tool':>7}{'move':>7}{'clean-up':>10}"
+          f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
+    for label, direct, program in rows:
+        wall = statistics.median([r["wall"] for r in program])
+        parts = [median([r["phases"][i] for r in program]) or float("nan") for i in range(4)]
+        cpu = median([r["cpu"] for r in program])
+        slowest = max(r["answers"]["slowest_ms"] for r in program)
+        over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)
+        between = min((r["between"] for r in program), key=len)
+        cpu_text = f"{cpu:.3f}" if cpu is not None else "n/a"
+        print(f"{label:<30}{direct:>7.2f}{wall:>9.2f}{wall / direct:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else
+              f"{x:>10.2f}" if i == 3 else f"{x:>7.2f}" for i, x in enumerate(parts))
+              + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
+    for label, _, program in rows:
+        worst = max(program, key=lambda r: r["answers"]["slowest_ms"])
+        print(f"{label}: slowest answer {worst['answers']['slowest_ms']} ms, asked "
+              f"{worst['answers']['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
+              f"(phases {', '.join('n/a' if x is None else f'{x:.2f}' for x in worst['phases'])})")
+    print(f"medians of {args.runs} interleaved runs each (seconds); slowest answer and answers over 250 ms: "
+          f"the worst run; bar values: the run with the fewest")
     return 0
 
 

@@ -13,19 +13,22 @@
 //     key escape|enter|space    posts the key to the focused control
 //     close                     posts WM_CLOSE to the main window
 //     dialog MS                 waits for the save dialog and describes it
-//     save PATH MS [TRACK_MS [QUIET_POLL_MS]]
+//     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS]]]
 //                               types PATH into the save dialog and confirms;
 //                               then follows the job for up to TRACK_MS
 //     cancel MS                 waits for the save dialog and cancels it
 //     track MS                  follows a job until the buttons come back
 //     wait-gone MS              until the main window no longer exists
 //     tempdir                   the temporary folder of this prefix
+//     stat PATH                 a file's attributes, creation and last-write
+//                               times and size, as Windows tells them
 //     hold PATH MS              opens PATH allowing no sharing, says so, and
 //                               keeps it open for MS (another program's lock)
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdlib>
@@ -95,13 +98,18 @@ size_t visibleCount(const std::vector<HWND>& windows)
 // sample that sees them back also sees the final progress. With a
 // `quietPollMs` only the buttons are watched, which needs no message to the
 // program (for timing it undisturbed); progress and colour are read at the end.
-std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0)
+// With an `answerPollMs` the progress is asked every that many ms (one sent
+// message, no colour), and how long each answer took is recorded: whether
+// the window keeps answering throughout the job.
+std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPollMs = 0)
 {
     DWORD start = GetTickCount();
     std::string states = "[";
     int lastPos = -2, lastButtons = -2;
     unsigned long lastColour = 0;
     bool seenDisabled = false, completed = false, gone = false;
+    long long asked = 0, unanswered = 0, over250 = 0;
+    DWORD slowest = 0, slowestAt = 0, nextAsk = start;
     for (;;) {
         if (!IsWindow(main)) {
             gone = true;
@@ -109,8 +117,27 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0)
         }
         int buttons = enabledButtons(main);
         bool quiet = quietPollMs && !(seenDisabled && buttons == 7);
-        int pos = quiet ? lastPos : progressPosition(main);
-        unsigned long colour = quiet ? lastColour : progressBarColour(main);
+        int pos = quiet ? lastPos : -1;
+        unsigned long colour = quiet ? lastColour : 0;
+        if (answerPollMs && !(seenDisabled && buttons == 7)) {
+            DWORD sent = GetTickCount();
+            LRESULT answer = 0;
+            bool answered = sendWithTimeout(GetDlgItem(main, kProgressBar), PBM_GETPOS, 0, 0, &answer);
+            DWORD took = GetTickCount() - sent;
+            ++asked;
+            if (!answered) ++unanswered;
+            if (took > slowest) {
+                slowest = took;
+                slowestAt = sent - start;
+            }
+            if (took > 250) ++over250;
+            pos = answered ? (int)answer : lastPos;
+            colour = lastColour;
+            nextAsk = sent + answerPollMs;
+        } else if (!quiet) {
+            pos = progressPosition(main);
+            colour = progressBarColour(main);
+        }
         if (pos != lastPos || buttons != lastButtons || colour != lastColour) {
             char entry[80];
             snprintf(entry, sizeof entry, "%s[%d,%d,\"0x%lx\",%lu]", states.size() > 1 ? "," : "", pos, buttons,
@@ -126,9 +153,21 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0)
             break;
         }
         if (GetTickCount() - start >= ms) break;
-        Sleep(quietPollMs ? quietPollMs : kTrackPollMs);
+        if (answerPollMs) {
+            DWORD now = GetTickCount();
+            Sleep((LONG)(nextAsk - now) > 0 ? nextAsk - now : 0);
+        } else {
+            Sleep(quietPollMs ? quietPollMs : kTrackPollMs);
+        }
     }
     JsonObject o;
+    if (answerPollMs) {
+        JsonObject answers;
+        answers.add("asked", asked).add("unanswered", unanswered).add("slowest_ms", (long long)slowest)
+            .add("slowest_asked_at_ms", (long long)slowestAt)
+            .add("over_250_ms", over250);
+        o.addRaw("answers", answers.str());
+    }
     o.add("completed", completed ? 1 : 0)
         .add("seen_disabled", seenDisabled ? 1 : 0)
         .add("gone", gone ? 1 : 0)
@@ -185,6 +224,21 @@ int main()
         printLine("{\"held\":1}");
         Sleep((DWORD)number(1));
         CloseHandle(file);
+        return 0;
+    }
+    if (command == "stat") {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW(wideFromUtf8(arg(0)).c_str(), GetFileExInfoStandard, &data))
+            return fail("no such file");
+        auto time = [](const FILETIME& t) {
+            return (long long)(((unsigned long long)t.dwHighDateTime << 32) | t.dwLowDateTime);
+        };
+        JsonObject o;
+        o.add("attributes", (long long)data.dwFileAttributes)
+            .add("created", time(data.ftCreationTime))
+            .add("written", time(data.ftLastWriteTime))
+            .add("size", (long long)(((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow));
+        printLine(o.str());
         return 0;
     }
     if (command == "tempdir") {
@@ -273,7 +327,7 @@ int main()
         JsonObject o;
         o.addRaw("dialog", described).add("closed", closed ? 1 : 0);
         DWORD trackMs = command == "save" ? (DWORD)number(2) : 0;
-        if (closed && trackMs) o.addRaw("track", trackJob(main, trackMs, (DWORD)number(3)));
+        if (closed && trackMs) o.addRaw("track", trackJob(main, trackMs, (DWORD)number(3), (DWORD)number(4)));
         printLine(o.str());
         return closed ? 0 : 1;
     }

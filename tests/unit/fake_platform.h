@@ -75,9 +75,18 @@ public:
         files.erase(found);
         return true;
     }
-    bool fileExists(const std::string& path) override { return exists(path); }
+    // As on Windows, names that differ only in letter case are one name.
+    bool fileExists(const std::string& path) override {
+        const std::string wanted = upper(withSlash(normal(path)));
+        for (const auto& file : files)
+            if (upper(withSlash(file.first)) == wanted) return true;
+        for (const std::string& folder : folders)
+            if (upper(folder) == wanted) return true;
+        return false;
+    }
     bool deleteDirectoryTree(const std::string& path) override {
         log.push_back("deltree " + path);
+        clock += msPerTreeDeletion;
         std::string folder = withSlash(path);
         if (!folders.count(folder)) return false;
         for (auto it = files.lower_bound(folder); it != files.end() && startsWith(it->first, folder);) {
@@ -94,19 +103,64 @@ public:
         found->second.readOnly = false;
         return true;
     }
-    bool isFolder(const std::string& path) override { return folders.count(withSlash(normal(path))) > 0; }
+    bool fileFacts(const std::string& path, FileFacts& facts) override {
+        facts = FileFacts();
+        const std::string at = normal(path);
+        if (folders.count(withSlash(at))) {
+            facts.isFolder = true;
+            return true;
+        }
+        auto found = files.find(at);
+        if (found == files.end()) return false;
+        facts.readOnly = found->second.readOnly;
+        facts.size = found->second.bytes.size();
+        return true;
+    }
+    // The drive letter's root; links only within one drive.
+    std::string volumeOf(const std::string& path) override {
+        log.push_back("volume " + path);
+        return path.size() >= 3 && path[1] == ':' ? path.substr(0, 3) : std::string();
+    }
+    bool createHardLink(const std::string& source, const std::string& target) override {
+        log.push_back("link " + source + " > " + target);
+        const std::string from = normal(source);
+        if (linksRefused || locked.count(from) || from.compare(0, 3, target, 0, 3) != 0) return false;
+        auto found = files.find(from);
+        if (found == files.end() || exists(target) || !folders.count(parentOf(target))) return false;
+        files[target] = found->second;
+        linkedTo[target] = from;
+        return true;
+    }
+    // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`.
+    bool copyInPieces(const std::string& source, const std::string& target, const CopyProgress& progress) override {
+        log.push_back("copy " + source + " > " + target);
+        const std::string from = normal(source);
+        auto found = files.find(from);
+        if (locked.count(from) || found == files.end() || exists(target) || !folders.count(parentOf(target)))
+            return false;
+        const std::string bytes = found->second.bytes;
+        for (std::size_t done = 0; done < bytes.size();) {
+            done = bytes.size() - done > pieceBytes ? done + pieceBytes : bytes.size();
+            clock += msPerPiece;
+            if (!progress(done)) return false;
+        }
+        files[target] = File{bytes, false};
+        return true;
+    }
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {
         items.clear();
         std::string folder = withSlash(normal(path));
         if (!folders.count(folder) || locked.count(normal(path))) return false;
         for (const auto& file : files)
-            if (isChild(file.first, folder)) items.push_back(FolderItem{file.first.substr(folder.size()), false, false});
+            if (isChild(file.first, folder))
+                items.push_back(FolderItem{file.first.substr(folder.size()), false, false, file.second.readOnly,
+                                           file.second.bytes.size()});
         for (const std::string& sub : folders) {
             std::string name = sub.substr(0, sub.size() - 1);
-            if (isChild(name, folder)) items.push_back(FolderItem{name.substr(folder.size()), true, false});
+            if (isChild(name, folder)) items.push_back(FolderItem{name.substr(folder.size()), true, false, false, 0});
         }
         for (const std::string& link : links)
-            if (isChild(link, folder)) items.push_back(FolderItem{link.substr(folder.size()), true, true});
+            if (isChild(link, folder)) items.push_back(FolderItem{link.substr(folder.size()), true, true, false, 0});
         return true;
     }
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override {
@@ -137,6 +191,10 @@ public:
             return false;
         }
         ++waits;
+        // The archive as the tool writes it, bit by bit.
+        if (waits < toolRunsAtWait && static_cast<std::size_t>(waits) <= archiveGrowth.size())
+            files[std::string(kTemp) + "tar_tools\\" + archiveName] =
+                File{std::string(archiveGrowth[static_cast<std::size_t>(waits) - 1], 't'), false};
         if (waits == toolRunsAtWait) runTool();
         if (!scriptEnded && scriptEndsAt != kNever && clock + waited >= scriptEndsAt) {
             clock = scriptEndsAt > clock ? scriptEndsAt : clock;
@@ -150,6 +208,8 @@ public:
         if (process == &started) log.push_back("close");
     }
     void processPendingEvents() override {
+        eventTimes.push_back(clock);
+        eventLogIndex.push_back(static_cast<std::ptrdiff_t>(log.size()));
         log.push_back("events");
         if (onEvents) onEvents();
     }
@@ -229,6 +289,11 @@ public:
     }
     bool exists(const std::string& path) const { return files.count(path) || folders.count(withSlash(path)); }
     static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+    static std::string upper(std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    }
     static std::string withSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
     static std::string memberOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
     static std::string parentOf(const std::string& path) {
@@ -253,6 +318,12 @@ public:
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
+    std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
+    bool linksRefused = false;     // a file system without hard links
+    std::size_t pieceBytes = ~std::size_t(0);
+    unsigned msPerPiece = 0;
+    unsigned msPerTreeDeletion = 0;
+    std::vector<std::size_t> archiveGrowth;  // the archive's size at each wait before the tool ends
     std::vector<int> shownRows;
     std::function<void()> onLock;
     int toolStatus = 0;
@@ -262,6 +333,8 @@ public:
     std::vector<unsigned long long> killTimes;
     std::map<std::string, unsigned long long> lockedUntil;  // replacing fails before then
     std::function<void()> onEvents;
+    std::vector<unsigned long long> eventTimes;   // clock at each dispatch
+    std::vector<std::ptrdiff_t> eventLogIndex;    // its line in the log
     std::function<void()> onDialog;
     std::string answer;
     std::string archiveName;

@@ -15,11 +15,41 @@ bool sameBytes(const std::string& text, std::string& batch) {
 
 const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
 
-TEST(JobScript, ThreeNamesOnOneLineThenTheMarkerCommand) {
-    JobScript script = makeJobScript("backup.tar", {"a.txt", "b c.txt", "d"}, sameBytes);
-    EXPECT_FALSE(script.usesNamesFile);
-    EXPECT_EQ(script.text, std::string("quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" \"d\" 2>nul") +
-                               kMarkerLine);
+TEST(JobScript, ToolReadsTheNamesFileChangingToEachStagingFolderInTurn) {
+    const std::vector<ToolName> names = {
+        {0, "a.txt"}, {0, "b c.txt"}, {1, "tree"}, {1, "tree/x.txt"}, {2, "tree/x2.txt"}, {0, "a.txt"}};
+    JobScript script = makeJobScript("backup.tar", names, false, sameBytes);
+    EXPECT_EQ(script.text, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    // Each "-C" is taken from the folder the one before changed to.
+    EXPECT_EQ(script.namesFile,
+              "-C\nfiles/0\na.txt\nb c.txt\n"
+              "-C\n../1\ntree\ntree/x.txt\n"
+              "-C\n../2\ntree/x2.txt\n"
+              "-C\n../0\na.txt\n");
+}
+
+TEST(JobScript, NamesThatLookLikeTheToolsOptionsAreLinesAsTheyStand) {
+    const std::vector<ToolName> names = {{0, "-x"}, {0, "@archive.tar"}, {0, "-Cdir"}, {0, "--files-from=x"},
+                                         {0, "tree/-C"}, {0, "-c"}};
+    JobScript script = makeJobScript("x.tar", names, false, sameBytes);
+    EXPECT_EQ(script.namesFile, "-C\nfiles/0\n-x\n@archive.tar\n-Cdir\n--files-from=x\ntree/-C\n-c\n");
+}
+
+TEST(JobScript, OnlyATopLevelNameOfExactlyTheFolderWordNeedsLiteralNames) {
+    struct Row {
+        const char* name;
+        bool literal;
+    };
+    const Row rows[] = {{"-C", true}, {"-c", false}, {"-Cx", false}, {"-C ", false}, {"-x", false},
+                        {"@y", false}, {"C", false}, {"", false}};
+    for (const Row& row : rows) EXPECT_EQ(needsLiteralNames(row.name), row.literal) << row.name;
+}
+
+TEST(JobScript, LiteralNamesAreSeparatedByZeroBytesFromTheOneStagingFolder) {
+    const std::vector<ToolName> names = {{0, "-C"}, {0, "tree"}, {0, "tree/-C"}, {0, "@y"}};
+    JobScript script = makeJobScript("x.tar", names, true, sameBytes);
+    EXPECT_EQ(script.text, std::string("quib_tar -cf \"x.tar\" -n -C files/0 --null -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.namesFile, std::string("-C") + '\0' + "tree" + '\0' + "tree/-C" + '\0' + "@y" + '\0');
 }
 
 struct ArgumentCase {
@@ -46,56 +76,22 @@ TEST_P(ScriptArgument, QuotesAndEscapesForTheCommandInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ScriptArgument, ::testing::ValuesIn(kArguments));
 
-TEST(JobScript, EmptyMemberNameAddsOnlyItsSpace) {
-    JobScript script = makeJobScript("x.tar", {"a", "", "b"}, sameBytes);
-    EXPECT_EQ(script.text, std::string("quib_tar -cvf \"x.tar\" -C files \"a\"  \"b\" 2>nul") + kMarkerLine);
+TEST(JobScript, ArchiveNameIsQuotedAndEscapedOnTheLine) {
+    JobScript script = makeJobScript("out (1) & 100%.tar", {{0, "a"}}, false, sameBytes);
+    EXPECT_EQ(script.text, std::string("quib_tar -cf \"out (1) & 100%%.tar\" -n -T names 2>nul") + kMarkerLine);
 }
 
-TEST(JobScript, NamesTheToolReadsAsOptionsGoThroughTheNamesFile) {
-    for (const char* hostile : {"-x", "@archive.tar", "-Cdir", "--files-from=x"}) {
-        JobScript script = makeJobScript("x.tar", {"a", hostile}, sameBytes);
-        EXPECT_TRUE(script.usesNamesFile) << hostile;
-        EXPECT_EQ(script.text, std::string("quib_tar -cvf \"x.tar\" -C files --null -T names 2>nul") + kMarkerLine);
-        EXPECT_EQ(script.namesFile, std::string("a") + '\0' + hostile + '\0');
-    }
-}
-
-TEST(JobScript, LineOverTheInterpreterLimitUsesTheNamesFile) {
-    std::vector<std::string> names(1500, std::string(20, 'n'));
-    JobScript script = makeJobScript("x.tar", names, sameBytes);
-    ASSERT_TRUE(script.usesNamesFile);
-    EXPECT_EQ(script.namesFile.size(), 1500u * 21u);
-
-    // Just under the limit the names stay on the line.
-    std::string prefix = "quib_tar -cvf \"x.tar\" -C files ";
-    std::string name(kMaxBatchLine - prefix.size() - 2 - std::string(" 2>nul").size(), 'n');
-    JobScript fits = makeJobScript("x.tar", {name}, sameBytes);
-    EXPECT_FALSE(fits.usesNamesFile);
-    EXPECT_EQ(fits.text.size() - (sizeof kMarkerLine - 1), kMaxBatchLine);
-    JobScript over = makeJobScript("x.tar", {name + "n"}, sameBytes);
-    EXPECT_TRUE(over.usesNamesFile);
-}
-
-TEST(JobScript, LineIsWrittenInTheInterpreterEncoding) {
+TEST(JobScript, LineIsWrittenInTheInterpreterEncodingAndTheNamesAsTheyAre) {
     auto upper = [](const std::string& text, std::string& batch) {
         batch = text;
         for (char& c : batch) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         return true;
     };
-    JobScript script = makeJobScript("x.tar", {"a"}, upper);
-    EXPECT_EQ(script.text, std::string("QUIB_TAR -CVF \"X.TAR\" -C FILES \"A\" 2>NUL") + kMarkerLine);
-}
-
-TEST(JobScript, NameWithoutEquivalentInTheInterpreterEncodingGoesThroughTheNamesFile) {
-    auto refuseHighBytes = [](const std::string& text, std::string& batch) {
-        batch = text;
-        for (char c : text)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        return true;
-    };
-    JobScript script = makeJobScript("x.tar", {"a", "\x80\x41"}, refuseHighBytes);
-    EXPECT_TRUE(script.usesNamesFile);
-    EXPECT_EQ(script.namesFile, std::string("a") + '\0' + "\x80\x41" + '\0');
+    // A name the interpreter's encoding has no equivalent for never passes
+    // through it: the tool reads the names file in the system code page.
+    JobScript script = makeJobScript("x.tar", {{0, "a"}, {0, "\x80\x41"}}, false, upper);
+    EXPECT_EQ(script.text, std::string("QUIB_TAR -CF \"X.TAR\" -N -T NAMES 2>NUL") + kMarkerLine);
+    EXPECT_EQ(script.namesFile, "-C\nfiles/0\na\n\x80\x41\n");
 }
 
 // The marker as cmd writes it: the status, the space before ">", CR LF.

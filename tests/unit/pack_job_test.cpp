@@ -17,6 +17,9 @@ const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes},
 const ToolPayload kPayload{kFiles, 2};
 
 const std::string kWork = "C:\\temp\\tar_tools\\";
+// The first numbered staging folder.
+const std::string kStaged = kWork + "files\\0\\";
+const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
 
 class PackJobTest : public ::testing::Test {
 protected:
@@ -54,7 +57,9 @@ TEST_F(PackJobTest, CancelChangesNothing) {
 
 TEST_F(PackJobTest, PacksEveryEntryIntoTheDestination) {
     run();
-    EXPECT_EQ(sys.progress, (std::vector<int>{20, 50, 70, 75, 95, 100}));
+    // Half the bytes are staged after the first file; the last step before
+    // 50 stays short of it.
+    EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50, 70, 75, 95, 100}));
     ASSERT_TRUE(sys.files.count("D:\\out\\backup.tar"));
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
     EXPECT_FALSE(workFolderLeft());
@@ -70,10 +75,10 @@ TEST_F(PackJobTest, StepsRunInOrder) {
         "buttons off", "progress 20", "lock",
         // A leftover tool is ended and a leftover folder removed first.
         "kill quib_tar.exe", "deltree " + kWork, "mkdir " + kWork,
-        "write " + kWork + "quib_tar.exe", "write " + kWork + "helper.dll",
-        "copy D:\\src\\a.txt > " + kWork + "files\\a.txt",
-        "copy D:\\src\\b c.txt > " + kWork + "files\\b c.txt",
-        "progress 50", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat",
+        "write " + kWork + "quib_tar.exe", "write " + kWork + "helper.dll", "mkdir " + kWork + "files\\0",
+        "copy D:\\src\\a.txt > " + kStaged + "a.txt",
+        "copy D:\\src\\b c.txt > " + kStaged + "b c.txt",
+        "progress 50", "write " + kWork + "names", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat",
         "tool ran", "script ended", "close",
         "progress 70", "move " + kWork + "backup.tar > D:\\out\\~1", "progress 75",
         "replace D:\\out\\~1 > D:\\out\\backup.tar", "progress 95",
@@ -92,20 +97,67 @@ TEST_F(PackJobTest, StepsRunInOrder) {
 }
 
 TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
-    std::string script;
+    std::string script, names;
     sys.onEvents = [&] {
         if (sys.files.count(kWork + "tar.bat")) script = sys.files[kWork + "tar.bat"].bytes;
+        if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"b c.txt\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
+    EXPECT_EQ(script, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
-TEST_F(PackJobTest, DispatchesEventsBeforeEachCopyAndWhileWaiting) {
+TEST_F(PackJobTest, DispatchesEventsWhileStagingAtLeastEveryFiftyMilliseconds) {
+    // Copies of 1,000 bytes in pieces of 100, each piece taking 7 ms.
+    files.deleteAll();
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = "D:\\src\\big" + std::to_string(i) + ".bin";
+        sys.files[path] = {std::string(1000, 'b'), false};
+        files.addFile(path);
+    }
+    sys.pieceBytes = 100;
+    sys.msPerPiece = 7;
     run();
-    std::ptrdiff_t firstCopy = sys.indexOf("copy D:\\src\\a.txt > " + kWork + "files\\a.txt");
+    const std::ptrdiff_t firstCopy = sys.indexOf("copy D:\\src\\big0.bin > " + kStaged + "big0.bin");
+    const std::ptrdiff_t staged = sys.indexOf("progress 50");
     ASSERT_GT(firstCopy, 0);
-    EXPECT_EQ(sys.log[firstCopy - 1], "events");
+    ASSERT_GT(staged, firstCopy);
+    // Events were dispatched before the copies began, then at most 50 ms
+    // apart (plus the piece under way), not at every piece.
+    ASSERT_GE(sys.eventTimes.size(), 2u);
+    EXPECT_LT(sys.eventLogIndex.front(), firstCopy);
+    std::size_t during = 0;
+    unsigned long long last = 0;
+    for (std::size_t i = 0; i < sys.eventTimes.size(); ++i) {
+        if (sys.eventLogIndex[i] > staged) break;
+        EXPECT_LE(sys.eventTimes[i] - last, 50u + 7u);
+        last = sys.eventTimes[i];
+        ++during;
+    }
+    // Staging took 40 pieces of 7 ms; the last dispatch came near its end.
+    EXPECT_LE(280u - last, 50u + 7u);
+    EXPECT_GE(during, 280u / 57u);
+    EXPECT_LE(during, 40u / 2u);
     EXPECT_EQ(sys.waits, 3);
+}
+
+TEST_F(PackJobTest, ManyQuickEntriesAreNotEachPrecededByADispatch) {
+    files.deleteAll();
+    for (int i = 0; i < 300; ++i) {
+        const std::string path = "C:\\in\\f" + std::to_string(i) + ".txt";
+        sys.files[path] = {"x", false};
+        files.addFile(path);
+    }
+    sys.folders.insert("C:\\in\\");
+    run();
+    const std::ptrdiff_t staged = sys.indexOf("progress 50");
+    std::size_t dispatches = 0;
+    for (std::ptrdiff_t i = 0; i < staged; ++i) dispatches += sys.log[i] == "events";
+    // The clock stands still here: the first look at the queue is the only one.
+    EXPECT_EQ(dispatches, 1u);
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 300");
+    // The volume of the folder they come from is asked once.
+    EXPECT_EQ(sys.countOf("volume C:\\in\\"), 1u);
 }
 
 TEST_F(PackJobTest, FinishedToolEndsTheWaitWithoutDispatching) {
@@ -274,7 +326,7 @@ TEST_F(PackJobTest, FilesDroppedDuringTheJobWaitForTheNextOne) {
     run();
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
     EXPECT_EQ(files.size(), 3u);
-    EXPECT_EQ(sys.countOf("copy D:\\src\\late.txt > " + kWork + "files\\late.txt"), 0u);
+    EXPECT_EQ(sys.countOf("copy D:\\src\\late.txt > " + kStaged + "late.txt"), 0u);
 }
 
 TEST_F(PackJobTest, FilesDroppedWhileWaitingForTheLockArePacked) {
@@ -379,6 +431,7 @@ protected:
         sys.onEvents = [&] {
             if (!sys.files.count(kWork + "tar.bat")) return;
             script = sys.files[kWork + "tar.bat"].bytes;
+            names = sys.files[kWork + "names"].bytes;
             staged.clear();
             for (const auto& file : sys.files)
                 if (FakePlatform::startsWith(file.first, kWork + "files\\"))
@@ -390,6 +443,7 @@ protected:
         run();
     }
     std::string script;
+    std::string names;
     std::vector<std::string> staged;
 };
 
@@ -397,26 +451,27 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     files.addFile("D:\\src\\tree");
     sys.links.insert("D:\\src\\tree\\sub\\loop");
     runAndKeepWhatTheToolSees();
-    EXPECT_EQ(staged, (std::vector<std::string>{"tree\\sub\\y.txt=y", "tree\\sub\\z.txt=z", "tree\\x.txt=x",
-                                                "tree\\", "tree\\empty\\", "tree\\sub\\"}));
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"tree\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
-    // Events are dispatched before each file of the folder, as before each entry.
-    std::ptrdiff_t copy = sys.indexOf("copy D:\\src\\tree\\sub\\y.txt > " + kWork + "files\\tree\\sub\\y.txt");
-    ASSERT_GT(copy, 0);
-    EXPECT_EQ(sys.log[copy - 1], "events");
+    EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
+                                                "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
+                                                "0\\tree\\sub\\"}));
+    EXPECT_EQ(script, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    // Every file and folder by its own name, the folders before what they hold.
+    EXPECT_EQ(names, "-C\nfiles/0\ntree\ntree/x.txt\ntree/empty\ntree/sub\ntree/sub/y.txt\ntree/sub/z.txt\n");
 }
 
 TEST_F(StagedForTheTool, FirstOfTwoSameNamesKeepsItsBytesAndTheSamePathTwiceStaysTwice) {
     files.onFilesDropped("D:\\src\\a.txt\r\nD:\\other\\a.txt\r\nD:\\src\\a.txt");
     runAndKeepWhatTheToolSees();
-    EXPECT_EQ(staged, std::vector<std::string>{"a.txt=alpha"});
-    EXPECT_EQ(script, "quib_tar -cvf \"backup.tar\" -C files \"a.txt\" \"a.txt\" 2>nul\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib");
-    EXPECT_EQ(sys.countOf("copy D:\\other\\a.txt > " + kWork + "files\\a.txt"), 0u);
+    EXPECT_EQ(staged, (std::vector<std::string>{"0\\a.txt=alpha", "0\\"}));
+    EXPECT_EQ(names, "-C\nfiles/0\na.txt\na.txt\n");
+    EXPECT_EQ(sys.countOf("copy D:\\other\\a.txt > " + kStaged + "a.txt"), 0u);
     EXPECT_EQ(sys.shownRows, std::vector<int>{1});
 }
 
 TEST_F(StagedForTheTool, DropsWhileAFolderIsStagedLeaveItWhole) {
     files.addFile("D:\\src\\tree");
+    // Each copy takes long enough that events are dispatched before the next.
+    sys.msPerPiece = 60;
     // Enough rows that the list must move its entries elsewhere in memory.
     int drops = 0;
     sys.onEvents = [&] {
@@ -425,7 +480,8 @@ TEST_F(StagedForTheTool, DropsWhileAFolderIsStagedLeaveItWhole) {
     };
     run();
     for (const char* name : {"tree\\x.txt", "tree\\sub\\y.txt", "tree\\sub\\z.txt"})
-        EXPECT_EQ(sys.countOf(std::string("copy D:\\src\\") + name + " > " + kWork + "files\\" + name), 1u) << name;
+        EXPECT_EQ(sys.countOf(std::string("copy D:\\src\\") + name + " > " + kStaged + name), 1u) << name;
+    EXPECT_GE(drops, 3);
     EXPECT_EQ(sys.progress.back(), 100);
 }
 
@@ -509,7 +565,7 @@ TEST_F(PackJobTest, LeftoverToolIsEndedBeforeStagingWhileLocked) {
 
 TEST_F(PackJobTest, CleanUpPassesThatLeaveSomethingPauseWithinABound) {
     // A staged copy that cannot be deleted keeps the work folder.
-    sys.undeletable = {kWork + "files\\a.txt"};
+    sys.undeletable = {kStaged + "a.txt"};
     run();
     EXPECT_EQ(sys.progress.back(), 100);
     // One pass before staging (nothing there), thirty after the job.

@@ -48,7 +48,17 @@ public:
     bool fileExists(const std::string&) override { return false; }
     bool deleteDirectoryTree(const std::string&) override { return look(); }
     bool clearReadOnly(const std::string&) override { return look(); }
-    bool isFolder(const std::string&) override { return false; }
+    bool fileFacts(const std::string&, FileFacts& facts) override {
+        facts = FileFacts();
+        return look();
+    }
+    std::string volumeOf(const std::string&) override { return std::string(); }
+    bool createHardLink(const std::string&, const std::string&) override { return look(); }
+    bool copyInPieces(const std::string&, const std::string&, const CopyProgress&) override {
+        // As a huge job might, running out of memory halfway.
+        if (throwOnCopy) throw std::bad_alloc();
+        return look();
+    }
     bool listFolder(const std::string&, std::vector<FolderItem>&) override { return look(); }
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
 

@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "win32/ansi_code_page.h"
 #include "win32/code_page_text.h"
+#include "win32/piece_copy.h"
 #include "win32/win32_file_operations.h"
 #include "win32/win32_process_operations.h"
 
@@ -76,11 +77,128 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, (std::vector<std::string>{"empty\\", "plain.txt", "\xd6\xd0\xce\xc4.txt"}));
     }
-    EXPECT_TRUE(files.isFolder(scratch / "tree"));
-    EXPECT_FALSE(files.isFolder(scratch / "tree\\plain.txt"));
-    EXPECT_FALSE(files.isFolder(scratch / "missing"));
+    FileFacts facts;
+    EXPECT_TRUE(files.fileFacts(scratch / "tree", facts));
+    EXPECT_TRUE(facts.isFolder);
+    EXPECT_TRUE(files.fileFacts(scratch / "tree\\plain.txt", facts));
+    EXPECT_FALSE(facts.isFolder);
+    EXPECT_FALSE(files.fileFacts(scratch / "missing", facts));
     EXPECT_FALSE(files.listFolder(scratch / "missing", items));
     EXPECT_TRUE(items.empty());
+}
+
+TEST(Win32FileOperations, TellsSizeAndReadOnlyOfAFileAndOfTheFilesItLists) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "tree");
+    writeTextFile(scratch / "tree\\ro.txt", "read only");
+    setReadOnly(scratch / "tree\\ro.txt");
+    writeTextFile(scratch / "tree\\rw.txt", std::string(70000, 'w'));
+    Win32FileOperations files;
+    FileFacts facts;
+    ASSERT_TRUE(files.fileFacts(scratch / "tree\\ro.txt", facts));
+    EXPECT_TRUE(facts.readOnly);
+    EXPECT_EQ(facts.size, 9u);
+    ASSERT_TRUE(files.fileFacts(scratch / "tree\\rw.txt", facts));
+    EXPECT_FALSE(facts.readOnly);
+    EXPECT_EQ(facts.size, 70000u);
+    std::vector<FolderItem> items;
+    ASSERT_TRUE(files.listFolder(scratch / "tree", items));
+    ASSERT_EQ(items.size(), 2u);
+    for (const FolderItem& item : items) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(item.readOnly, item.name == "ro.txt");
+        EXPECT_EQ(item.size, item.name == "ro.txt" ? 9u : 70000u);
+    }
+}
+
+TEST(Win32FileOperations, VolumeOfAPathIsItsDrivesRoot) {
+    ScratchFolder scratch;
+    Win32FileOperations files;
+    const std::string volume = files.volumeOf(scratch.path());
+    ASSERT_GE(volume.size(), 3u);
+    EXPECT_EQ(volume.substr(1), ":\\");
+    EXPECT_EQ(files.volumeOf(scratch / "not there yet.txt"), volume);
+    EXPECT_EQ(files.volumeOf("C:\\windows\\"), "C:\\");
+}
+
+TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "user.txt", "the user's bytes");
+    makeFolder(scratch / "work");
+    Win32FileOperations files;
+    ASSERT_TRUE(files.createHardLink(scratch / "user.txt", scratch / "work\\user.txt"));
+    EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
+    // A name taken already is not replaced.
+    writeTextFile(scratch / "other.txt", "other");
+    EXPECT_FALSE(files.createHardLink(scratch / "other.txt", scratch / "work\\user.txt"));
+    EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
+    EXPECT_TRUE(files.deleteDirectoryTree(scratch / "work"));
+    EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
+    EXPECT_FALSE(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"));
+}
+
+TEST(Win32FileOperations, HardLinkIsRefusedForAFileAnotherProgramHoldsWithoutSharing) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "held.txt", "held");
+    HANDLE held = CreateFileA((scratch / "held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Win32FileOperations files;
+    EXPECT_FALSE(files.createHardLink(scratch / "held.txt", scratch / "link.txt"));
+    EXPECT_FALSE(exists(scratch / "link.txt"));
+    CloseHandle(held);
+    EXPECT_TRUE(files.createHardLink(scratch / "held.txt", scratch / "link.txt"));
+}
+
+FILETIME lastWriteOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+TEST(Win32FileOperations, CopyInPiecesTellsEachPieceAndKeepsBytesAndLastWriteTime) {
+    ScratchFolder scratch;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 2 * kCopyPieceBytes + 12345; ++i) bytes += std::to_string(i) + ",";
+    writeTextFile(scratch / "source.bin", bytes);
+    // An old time, which a copy made now could not have by chance.
+    HANDLE source = CreateFileA((scratch / "source.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    FILETIME old = {0x12345678, 0x01C00000};
+    ASSERT_TRUE(SetFileTime(source, nullptr, nullptr, &old));
+    CloseHandle(source);
+    setReadOnly(scratch / "source.bin");
+
+    Win32FileOperations files;
+    std::vector<unsigned long long> told;
+    ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", [&](unsigned long long copied) {
+        told.push_back(copied);
+        return true;
+    }));
+    EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
+    EXPECT_EQ(told, (std::vector<unsigned long long>{kCopyPieceBytes, 2 * kCopyPieceBytes, bytes.size()}));
+    const FILETIME copied = lastWriteOf(scratch / "copy.bin");
+    EXPECT_EQ(copied.dwLowDateTime, old.dwLowDateTime);
+    EXPECT_EQ(copied.dwHighDateTime, old.dwHighDateTime);
+    EXPECT_FALSE(isReadOnly(scratch / "copy.bin"));
+    EXPECT_TRUE(isReadOnly(scratch / "source.bin"));
+}
+
+TEST(Win32FileOperations, CopyInPiecesReplacesNothingAndLeavesNothingWhenStopped) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "source.bin", std::string(kCopyPieceBytes + 1, 's'));
+    writeTextFile(scratch / "taken.bin", "taken");
+    Win32FileOperations files;
+    auto go = [](unsigned long long) { return true; };
+    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", scratch / "taken.bin", go));
+    EXPECT_EQ(readTextFile(scratch / "taken.bin"), "taken");
+    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", scratch / "stopped.bin",
+                                    [](unsigned long long) { return false; }));
+    EXPECT_FALSE(exists(scratch / "stopped.bin"));
+    EXPECT_FALSE(files.copyInPieces(scratch / "missing.bin", scratch / "none.bin", go));
+    EXPECT_FALSE(exists(scratch / "none.bin"));
+    const std::string tooLong = scratch / (std::string(260 - scratch.path().size(), 'n') + ".txt");
+    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", tooLong, go));
 }
 
 TEST(Win32FileOperations, CopyRefusesPathsTheAnsiFunctionsCannotReach) {
@@ -162,7 +280,7 @@ bool endsWithin(ProcessOperations::ProcessHandle process, DWORD milliseconds) {
 
 TEST(Win32ProcessOperations, MarkerLineRecordsWhetherTheLineBeforeFailed) {
     ScratchFolder scratch;
-    const std::string script = makeJobScript("x.tar", {"a"}, [](const std::string& text, std::string& batch) {
+    const std::string script = makeJobScript("x.tar", {{0, "a"}}, false, [](const std::string& text, std::string& batch) {
                                    batch = text;
                                    return true;
                                }).text;

@@ -1,0 +1,66 @@
+#include "piece_copy.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+// Closes the handle on every way out.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    void close() {
+        if (valid()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+bool copyBytes(HANDLE from, HANDLE to, const CopyProgress& progress) {
+    std::vector<char> piece(kCopyPieceBytes);
+    unsigned long long copied = 0;
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(from, piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) return false;
+        if (read == 0) return true;
+        DWORD written = 0;
+        if (!WriteFile(to, piece.data(), read, &written, nullptr) || written != read) return false;
+        copied += read;
+        if (progress && !progress(copied)) return false;
+    }
+}
+
+}  // namespace
+
+bool copyInPieces(const std::string& source, const std::string& target, const CopyProgress& progress) {
+    // Others may go on reading, writing or deleting the source, as they may
+    // while CopyFileA reads it.
+    Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!from.valid()) return false;
+    FILETIME lastWrite;
+    if (!GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) return false;
+    Handle to(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!to.valid()) return false;
+    bool copied = false;
+    try {
+        // The archive stores the last-write time of what it reads.
+        copied = copyBytes(from.get(), to.get(), progress) && SetFileTime(to.get(), nullptr, nullptr, &lastWrite);
+    } catch (...) {
+        to.close();
+        DeleteFileA(target.c_str());
+        throw;
+    }
+    to.close();
+    if (!copied) DeleteFileA(target.c_str());
+    return copied;
+}

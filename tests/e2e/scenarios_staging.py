@@ -1,0 +1,245 @@
+"""Scenarios of staging: files on the temporary folder's volume are staged
+as second names of the user's files and left exactly as they were; a large
+file from another volume is copied while the window keeps answering, takes
+drops and closes."""
+import os
+import shutil
+import tempfile
+import threading
+import time
+from contextlib import contextmanager
+from pathlib import Path
+
+from archive_check import TAR_ENV, check_archive, member_names
+from harness import LIST_BOX, centre, control_rect, windows_path
+from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect, expect_clean_work_folder, expect_job_succeeded,
+                              job_states, make_files, make_large_file, scenario)
+from scenarios_packing import expect_same_tree, extract
+
+# The bar asked every this many ms during the job, each answer timed.
+ANSWER_POLL_MS = 50
+
+
+def on_temp_volume(h, name):
+    """A folder on drive C:, the volume of the temporary folder."""
+    folder = h.prefix / "drive_c" / "plovex-e2e" / name
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
+
+
+@contextmanager
+def other_volume(h, name, letter="t"):
+    """A folder on a tmpfs that the prefix sees as drive T:, a volume of its
+    own."""
+    shm = Path("/dev/shm")
+    expect(shm.is_dir() and os.stat(shm).st_dev != os.stat(h.temp_dir).st_dev,
+           "no tmpfs apart from the temporary folder's file system at /dev/shm")
+    folder = Path(tempfile.mkdtemp(prefix=f"plovex-e2e-{name}-", dir=shm))
+    drive = h.prefix / "dosdevices" / f"{letter}:"
+    if drive.is_symlink():
+        drive.unlink()
+    drive.symlink_to(folder)
+    try:
+        yield folder
+    finally:
+        drive.unlink()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def windows_view(h, path):
+    return h.probe(["stat", windows_path(path)])[1]
+
+
+def snapshot(h, paths, viewed):
+    """What must not change: bytes, Unix mode and modification time, the link
+    count, and for those `viewed` the attributes and creation and last-write
+    times Windows sees."""
+    shot = {}
+    for p in paths:
+        st = p.stat()
+        view = windows_view(h, p) if p in viewed else None
+        shot[p] = (p.read_bytes() if p.is_file() else None, st.st_mode, st.st_mtime_ns, st.st_nlink, view)
+    return shot
+
+
+class LinkCountWatch(threading.Thread):
+    """The highest link count each file shows while the job runs."""
+
+    def __init__(self, paths):
+        super().__init__(daemon=True)
+        self.paths, self.highest = paths, {p: 0 for p in paths}
+        self.stop_flag = threading.Event()
+
+    def run(self):
+        while not self.stop_flag.is_set():
+            for p in self.paths:
+                self.highest[p] = max(self.highest[p], p.stat().st_nlink)
+            self.stop_flag.wait(0.01)
+
+    def stop(self):
+        self.stop_flag.set()
+        self.join()
+
+
+def pack_answering(h, app, destination, track_ms=JOB_TRACK_MS):
+    """Packs while asking the bar every ANSWER_POLL_MS; returns the track."""
+    app.probe(["click", 1004])
+    _, answer = app.probe(["save", windows_path(destination), 20000, track_ms, 0, ANSWER_POLL_MS],
+                          timeout=track_ms / 1000 + 60, check=False)
+    expect(answer is not None and "track" in answer, f"save dialog: {answer}")
+    return answer["track"]
+
+
+@scenario("linked-sources-unchanged")
+def linked_sources_unchanged(h):
+    src = on_temp_volume(h, "linked")
+    out = h.scratch("linked/out")
+    try:
+        big = make_large_file(src / "big.bin", 96 << 20)
+        files = [big] + make_files(src, [("中文 名.txt", 3000), ("read-only.txt", 500), ("-x", 10)])
+        files[2].chmod(0o444)
+        tree = src / "tree"
+        (tree / "sub").mkdir(parents=True)
+        inside = make_files(tree, [(f"t{i:03d}.dat", 100 + i) for i in range(150)])
+        inside += make_files(tree / "sub", [("ro.txt", 70), ("rw.txt", 80)])
+        inside[-2].chmod(0o444)
+        watched = files + inside
+        # Asked of Windows for a few (each look starts a program), of Linux for all.
+        viewed = [big, files[1], files[2], inside[0], inside[-2]]
+        before = snapshot(h, watched + [tree, tree / "sub"], viewed)
+
+        app = h.start_app()
+        drop_onto_list(h, app, files + [tree], len(files) + 1)
+        watch = LinkCountWatch([big, files[2], inside[0], inside[-2]])
+        watch.start()
+        try:
+            track = pack_answering(h, app, out / "linked.tar")
+        finally:
+            watch.stop()
+        expect_job_succeeded(track)
+        # Linked while the job ran, read-only files never.
+        expect(watch.highest[big] == 2, f"big.bin was not staged as a link (links seen: {watch.highest[big]})")
+        expect(watch.highest[inside[0]] == 2, f"a file of the folder was not linked ({watch.highest[inside[0]]})")
+        expect(watch.highest[files[2]] == 1 and watch.highest[inside[-2]] == 1, "a read-only file was linked")
+
+        names = member_names(out / "linked.tar")
+        expect(names[:len(files)] == [p.name for p in files], f"top-level members: {names[:len(files)]}")
+        expect(sorted(names[len(files):]) == sorted(["tree/", "tree/sub/", "tree/sub/ro.txt", "tree/sub/rw.txt"]
+                                                     + [f"tree/{p.name}" for p in inside[:150]]),
+               f"the folder's members differ: {len(names) - len(files)} of them")
+        with tempfile.TemporaryDirectory(prefix="plovex-e2e-linked-") as x:
+            extract(out / "linked.tar", x)
+            expect_same_tree(Path(x) / "tree", tree)
+            for p in files:
+                expect((Path(x) / p.name).read_bytes() == p.read_bytes(), f"{p.name} differs in the archive")
+        after = snapshot(h, watched + [tree, tree / "sub"], viewed)
+        for p in before:
+            expect(after[p] == before[p], f"the job changed {p.name}: {before[p][1:]} became {after[p][1:]}")
+        expect_clean_work_folder(h)
+        h.finish_app(app)
+    finally:
+        for p in src.rglob("*"):
+            p.chmod(0o755 if p.is_dir() else 0o644)
+        shutil.rmtree(src, ignore_errors=True)
+
+
+def staging_started(h):
+    return (h.work_folder() / "files").is_dir()
+
+
+@scenario("copy-keeps-answering")
+def copy_keeps_answering(h):
+    """A large file from another volume is copied in pieces: the window
+    answers throughout, the bar moves during the copy, and a drop made as
+    the copy begins lands in the list (the copy of a few hundred MB may be
+    over by the time the drop's exchange with the window ends)."""
+    out = h.scratch("answering/out")
+    late = make_files(h.scratch("answering/late"), [("late.txt", 700)])
+    with other_volume(h, "answering") as shm:
+        big = make_large_file(shm / "large.bin", 768 << 20)
+        app = h.start_app()
+        drop_onto_list(h, app, [big], 1)
+        result = {}
+        saving = threading.Thread(target=lambda: result.update(track=pack_answering(h, app, out / "large.tar")))
+        saving.start()
+        try:
+            h.wait_until("staging to begin", lambda: staging_started(h), 60, interval=0.02)
+            # The drop is over once the window has taken it, which it does
+            # only while it dispatches events.
+            dropped = h.drop(late, centre(control_rect(app.state(), LIST_BOX)))
+            rc, _ = app.probe(["wait-rows", 2, 60000], timeout=120, check=False)
+        finally:
+            saving.join()
+        expect(dropped == 0 and rc == 0, f"the drop during the copy was not taken (status {dropped}, {rc})")
+        track = result.get("track")
+        expect(track is not None, "the job was not followed")
+        expect_job_succeeded(track)
+        answers = track["answers"]
+        expect(answers["unanswered"] == 0 and answers["slowest_ms"] <= 1000,
+               f"the window did not keep answering: {answers}")
+        # Each value the bar showed between 20 and 50 was an answer given
+        # while the copy went on.
+        during_copy = {s[0] for s in job_states(track) if 20 < s[0] < 50}
+        expect(len(during_copy) >= 3, f"the bar hardly moved during the copy: {sorted(during_copy)}")
+        # The late file came during the job: it is not in this archive.
+        check_archive(out / "large.tar", [("large.bin", big)])
+        expect(app.state()["rows"] == ["large.bin", "late.txt"], "the drop during the copy did not stay in the list")
+        expect_clean_work_folder(h)
+        h.finish_app(app)
+
+
+@scenario("close-during-copy")
+def close_during_copy(h):
+    out = h.scratch("close-copy/out")
+    with other_volume(h, "close-copy") as shm:
+        big = make_large_file(shm / "large.bin", 512 << 20)
+        app = h.start_app()
+        drop_onto_list(h, app, [big], 1)
+        destination = out / "closing.tar"
+        app.probe(["click", 1004])
+        app.probe(["save", windows_path(destination), 20000, 0], timeout=60)
+        h.wait_until("staging to begin", lambda: staging_started(h), 60, interval=0.02)
+        # Posted as the copy begins: taken at the copy's next look at the queue.
+        app.probe(["close"])
+
+        def hidden_or_gone():
+            if app.proc.poll() is not None:
+                return True
+            state = app.probe(["state"], check=False)[1]
+            return state is None or "error" in state or state["visible"] == 0
+        h.wait_until("the window to hide after closing", hidden_or_gone, 15, interval=0.2)
+        status = app.wait_exit(180)
+        expect(status == 0, f"the program exited with status {status}")
+        check_archive(destination, [("large.bin", big)])
+        expect_clean_work_folder(h)
+        app.dispose()
+        h.apps.remove(app)
+
+
+@scenario("folder-word-names")
+def folder_word_names(h):
+    """A top-level file named exactly "-C": every name is then read
+    literally; the members are what the list names."""
+    src = on_temp_volume(h, "folder-word")
+    out = h.scratch("folder-word/out")
+    try:
+        files = make_files(src, [("-C", 30), ("-x", 40), ("@y", 50), ("plain.txt", 60)])
+        tree = src / "dir"
+        tree.mkdir()
+        make_files(tree, [("-C", 11), ("a b", 12)])
+        app = h.start_app()
+        drop_onto_list(h, app, files + [tree], len(files) + 1)
+        expect_job_succeeded(pack_answering(h, app, out / "word.tar"))
+        names = member_names(out / "word.tar")
+        expect(names[:4] == ["-C", "-x", "@y", "plain.txt"] and sorted(names[4:]) == ["dir/", "dir/-C", "dir/a b"],
+               f"members: {names}")
+        with tempfile.TemporaryDirectory(prefix="plovex-e2e-word-") as x:
+            extract(out / "word.tar", x)
+            expect_same_tree(Path(x) / "dir", tree)
+            for p in files:
+                expect((Path(x) / p.name).read_bytes() == p.read_bytes(), f"{p.name} differs in the archive")
+        expect_clean_work_folder(h)
+        h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)

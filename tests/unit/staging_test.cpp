@@ -1,0 +1,253 @@
+// How a job stages its entries: a link or a copy for each file, the
+// numbered staging folders, the names the tool is given and the bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "../../packing/pack_job.h"
+#include "fake_code_page.h"
+#include "fake_list_rows.h"
+#include "fake_platform.h"
+
+namespace {
+
+const unsigned char kToolBytes[] = {'M', 'Z'};
+const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes}};
+const ToolPayload kPayload{kFiles, 1};
+
+const std::string kWork = "C:\\temp\\tar_tools\\";
+const std::string kStaging = kWork + "files\\";
+
+class Staging : public ::testing::Test {
+protected:
+    Staging() {
+        // C: holds the temporary folder; D: is another volume.
+        sys.folders.insert({"C:\\in\\", "C:\\other\\", "D:\\src\\"});
+        sys.answer = "D:\\out\\backup.tar";
+        sys.archiveName = "backup.tar";
+    }
+    void add(const std::string& path, const std::string& bytes, bool readOnly = false) {
+        sys.files[path] = {bytes, readOnly};
+        files.addFile(path);
+    }
+    void run() {
+        sys.onEvents = [&] {
+            if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
+            if (sys.files.count(kWork + "tar.bat")) script = sys.files[kWork + "tar.bat"].bytes;
+            if (sys.files.count(kWork + "tar.bat")) staged = stagedIn("");
+        };
+        job.run();
+    }
+    // The files staged below `folder` of the staging folder, by path there.
+    std::vector<std::string> stagedIn(const std::string& folder) const {
+        std::vector<std::string> found;
+        for (const auto& file : sys.files)
+            if (FakePlatform::startsWith(file.first, kStaging + folder)) found.push_back(file.first.substr(kStaging.size()));
+        return found;
+    }
+    bool packedWhole() const { return sys.progress.back() == 100 && sys.shownRows.empty(); }
+
+    FakeListRows rows;
+    Gbk936 codePage;
+    FileList files{rows, codePage};
+    FakePlatform sys;
+    PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
+    std::string names, script;
+    std::vector<std::string> staged;  // as the tool finds it
+};
+
+// ---- a link or a copy, file by file ------------------------------------------
+
+struct LinkCase {
+    const char* what;
+    const char* source;
+    bool readOnly;
+    std::function<void(FakePlatform&)> arrange;
+    bool linkTried;
+    bool linked;
+    bool copyTried;
+    bool packed;
+};
+
+const LinkCase kLinkCases[] = {
+    {"writable file on the work folder's volume", "C:\\in\\a.txt", false, [](FakePlatform&) {}, true, true, false,
+     true},
+    {"read-only file", "C:\\in\\a.txt", true, [](FakePlatform&) {}, false, false, true, true},
+    {"file on another volume", "D:\\src\\a.txt", false, [](FakePlatform&) {}, false, false, true, true},
+    {"file system that refuses links", "C:\\in\\a.txt", false, [](FakePlatform& s) { s.linksRefused = true; }, true,
+     false, true, true},
+    {"file another program holds open", "C:\\in\\a.txt", false,
+     [](FakePlatform& s) { s.locked.insert("C:\\in\\a.txt"); }, true, false, true, false},
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.what; }
+
+class LinkOrCopy : public Staging, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkOrCopy, StagesEachFileAsALinkOnlyWhereThatLeavesTheUsersFileAlone) {
+    const LinkCase& c = GetParam();
+    add(c.source, "alpha", c.readOnly);
+    c.arrange(sys);
+    run();
+    const std::string target = kStaging + "0\\a.txt";
+    EXPECT_EQ(sys.countOf(std::string("link ") + c.source + " > " + target), c.linkTried ? 1u : 0u);
+    EXPECT_EQ(sys.linkedTo.count(target), c.linked ? 1u : 0u);
+    EXPECT_EQ(sys.countOf(std::string("copy ") + c.source + " > " + target), c.copyTried ? 1u : 0u);
+    EXPECT_EQ(packedWhole(), c.packed);
+    EXPECT_EQ(sys.files.count("D:\\out\\backup.tar"), c.packed ? 1u : 0u);
+    // The user's file is as it was, its attribute included; the clean-up
+    // took the staged name away.
+    EXPECT_EQ(sys.files[c.source].bytes, "alpha");
+    EXPECT_EQ(sys.files[c.source].readOnly, c.readOnly);
+    EXPECT_FALSE(sys.exists(kWork));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkOrCopy, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+TEST_F(Staging, ReadOnlyCopyIsNeverReadOnlyItself) {
+    add("C:\\in\\ro.txt", "protected", true);
+    sys.onEvents = [&] {
+        auto staged = sys.files.find(kStaging + "0\\ro.txt");
+        if (staged != sys.files.end()) {
+            EXPECT_FALSE(staged->second.readOnly);
+        }
+    };
+    job.run();
+    EXPECT_EQ(sys.countOf("copy C:\\in\\ro.txt > " + kStaging + "0\\ro.txt"), 1u);
+    EXPECT_TRUE(packedWhole());
+}
+
+TEST_F(Staging, FolderIsLinkedFileByFileItsReadOnlyFilesCopied) {
+    sys.folders.insert("C:\\in\\tree\\");
+    sys.files["C:\\in\\tree\\a.txt"] = {"a", false};
+    sys.files["C:\\in\\tree\\b.txt"] = {"b", true};
+    sys.files["C:\\in\\tree\\c.txt"] = {"c", false};
+    files.addFile("C:\\in\\tree");
+    run();
+    EXPECT_EQ(sys.countOf("link C:\\in\\tree\\a.txt > " + kStaging + "0\\tree\\a.txt"), 1u);
+    EXPECT_EQ(sys.countOf("copy C:\\in\\tree\\b.txt > " + kStaging + "0\\tree\\b.txt"), 1u);
+    EXPECT_EQ(sys.countOf("link C:\\in\\tree\\c.txt > " + kStaging + "0\\tree\\c.txt"), 1u);
+    EXPECT_TRUE(sys.files["C:\\in\\tree\\b.txt"].readOnly);
+    EXPECT_TRUE(packedWhole());
+}
+
+TEST_F(Staging, RefusedLinkIsNotAskedForAgainWithinTheEntry) {
+    sys.folders.insert("C:\\in\\tree\\");
+    for (const char* name : {"a", "b", "c"}) sys.files[std::string("C:\\in\\tree\\") + name] = {name, false};
+    files.addFile("C:\\in\\tree");
+    sys.linksRefused = true;
+    run();
+    std::size_t links = 0, copies = 0;
+    for (const std::string& line : sys.log) {
+        links += line.compare(0, 5, "link ") == 0;
+        copies += line.compare(0, 5, "copy ") == 0;
+    }
+    EXPECT_EQ(links, 1u);
+    EXPECT_EQ(copies, 3u);
+    EXPECT_TRUE(packedWhole());
+}
+
+// ---- numbered staging folders ------------------------------------------------------
+
+TEST_F(Staging, EntriesAndALargeFolderAreSpreadOverFoldersOfSixtyFour) {
+    for (int i = 0; i < 63; ++i) add("C:\\in\\f" + std::to_string(100 + i), "f");
+    sys.folders.insert({"C:\\in\\tree\\", "C:\\in\\tree\\sub\\"});
+    for (int i = 0; i < 100; ++i) sys.files["C:\\in\\tree\\g" + std::to_string(100 + i)] = {"g", false};
+    sys.files["C:\\in\\tree\\sub\\deep"] = {"d", false};
+    files.addFile("C:\\in\\tree");
+    add("C:\\in\\last", "l");
+    run();
+    ASSERT_TRUE(packedWhole());
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 165");
+
+    // Folder 0: 63 files and "tree" at the top, 64 entries of "tree". The
+    // rest of "tree" goes on in folder 1, where "last" follows.
+    std::string expected = "-C\nfiles/0\n";
+    for (int i = 0; i < 63; ++i) expected += "f" + std::to_string(100 + i) + "\n";
+    expected += "tree\n";
+    for (int i = 0; i < 64; ++i) expected += "tree/g" + std::to_string(100 + i) + "\n";
+    expected += "-C\n../1\n";
+    for (int i = 64; i < 100; ++i) expected += "tree/g" + std::to_string(100 + i) + "\n";
+    expected += "tree/sub\ntree/sub/deep\nlast\n";
+    EXPECT_EQ(names, expected);
+    EXPECT_NE(std::find(sys.log.begin(), sys.log.end(), "mkdir " + kStaging + "1\\tree"), sys.log.end());
+}
+
+TEST_F(Staging, NamesApartOnlyInLetterCaseGoInSeparateFoldersAndBothArePacked) {
+    add("C:\\in\\Same.txt", "first");
+    add("C:\\other\\same.txt", "second");
+    run();
+    EXPECT_TRUE(packedWhole());
+    EXPECT_EQ(staged, (std::vector<std::string>{"0\\Same.txt", "1\\same.txt"}));
+    EXPECT_EQ(names, "-C\nfiles/0\nSame.txt\n-C\n../1\nsame.txt\n");
+}
+
+TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
+    add("C:\\in\\-C", "c");
+    for (int i = 0; i < 70; ++i) add("C:\\in\\n" + std::to_string(100 + i), "n");
+    add("C:\\other\\-c", "lower case");
+    run();
+    EXPECT_EQ(script.substr(0, script.find("\r\n")), "quib_tar -cf \"backup.tar\" -n -C files/0 --null -T names 2>nul");
+    std::string expected = std::string("-C") + '\0';
+    for (int i = 0; i < 70; ++i) expected += "n" + std::to_string(100 + i) + '\0';
+    EXPECT_EQ(names, expected);
+    // With one folder there is no second place for a name apart only in case.
+    EXPECT_EQ(sys.shownRows, std::vector<int>{71});
+    for (const std::string& path : staged) EXPECT_EQ(path.compare(0, 2, "0\\"), 0) << path;
+    EXPECT_EQ(staged.size(), 71u);
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 71");
+}
+
+TEST_F(Staging, CleanUpDeletesTheStagingFoldersOneByOneDispatchingBetween) {
+    for (int i = 0; i < 200; ++i) add("C:\\in\\f" + std::to_string(100 + i), "f");
+    sys.msPerTreeDeletion = 60;
+    job.run();
+    ASSERT_TRUE(packedWhole());
+    const std::ptrdiff_t moved = sys.indexOf("progress 95");
+    std::vector<std::string> after;
+    for (std::size_t i = static_cast<std::size_t>(moved); i < sys.log.size(); ++i)
+        if (sys.log[i].compare(0, 6, "deltre") == 0 || sys.log[i] == "events") after.push_back(sys.log[i]);
+    EXPECT_EQ(after, (std::vector<std::string>{"deltree " + kStaging + "0", "events",
+                                               "deltree " + kStaging + "1", "events", "deltree " + kStaging + "2",
+                                               "events", "deltree " + kStaging + "3", "deltree " + kWork}));
+    EXPECT_FALSE(sys.exists(kWork));
+}
+
+// ---- the bar ----------------------------------------------------------------------------
+
+TEST_F(Staging, BarFollowsTheBytesStagedThenTheArchiveAndOnlyRises) {
+    add("D:\\src\\big.bin", std::string(1000, 'b'));
+    add("C:\\in\\small.bin", std::string(1000, 's'));
+    sys.pieceBytes = 250;
+    // 2,000 bytes in two files: five blocks of data, two headers, two end
+    // blocks: one record of 10,240 bytes expected.
+    sys.archiveGrowth = {2048, 1024, 6144, 9000};
+    sys.toolRunsAtWait = 6;
+    run();
+    EXPECT_EQ(sys.progress, (std::vector<int>{20,
+                                              // the copy, piece by piece, then the link at once
+                                              23, 27, 31, 35, 49,
+                                              50,
+                                              // 2,048 then 6,144 and 9,000 of 10,240; 1,024 is no step back
+                                              54, 62, 67,
+                                              70, 75, 95, 100}));
+}
+
+TEST_F(Staging, FailedJobKeepsItsBarWhereItStopped) {
+    add("D:\\src\\big.bin", std::string(1000, 'b'));
+    sys.pieceBytes = 500;
+    sys.tool = FakePlatform::Tool::EndsWithoutMarker;
+    run();
+    EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50}));
+    EXPECT_EQ(sys.log[sys.log.size() - 2], "failed");
+}
+
+}  // namespace
