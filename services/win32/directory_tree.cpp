@@ -1,4 +1,4 @@
-#include "directory_tree.h"
+#include "win32_file_operations.h"
 
 #include <windows.h>
 
@@ -61,15 +61,18 @@ bool clearFolder(const std::string& path) {
 
 }  // namespace
 
-int deleteDirectoryTree(const std::string& path) {
-    // "\" would be the root of the current drive.
-    if (path.empty() || path == "\\") return 0;
+// Depth first in listing order. A link (junction or symbolic link) is removed
+// itself, never entered. The first entry that cannot be deleted stops the
+// whole deletion: it, the entries listed after it and every enclosing
+// folder stay. Refuses "" and "\\" (the root of the current drive).
+bool Win32FileOperations::deleteDirectoryTree(const std::string& path) {
+    if (path.empty() || path == "\\") return false;
     // Asked without a trailing backslash, which would have the platform
     // look through the link to its target.
     const std::string named = withoutTrailingBackslash(path);
     const DWORD attributes = GetFileAttributesA(named.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && isFolder(attributes) && isLink(attributes))
-        return RemoveDirectoryA(named.c_str()) ? 1 : 0;
-    if (!clearFolder(path)) return 0;
-    return RemoveDirectoryA(path.c_str()) ? 1 : 0;
+        return RemoveDirectoryA(named.c_str()) != 0;
+    if (!clearFolder(path)) return false;
+    return RemoveDirectoryA(path.c_str()) != 0;
 }

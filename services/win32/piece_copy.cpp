@@ -1,5 +1,8 @@
 #include "piece_copy.h"
 
+#include "ansi_path.h"
+#include "win32_file_operations.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -40,7 +43,9 @@ bool copyBytes(HANDLE from, HANDLE to, const CopyProgress& progress) {
 
 }  // namespace
 
-bool copyInPieces(const std::string& source, const std::string& target, const CopyProgress& progress) {
+bool Win32FileOperations::copyInPieces(const std::string& source, const std::string& target,
+                                       const CopyProgress& progress) {
+    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
     // Others may go on reading, writing or deleting the source, as they may
     // while CopyFileA reads it.
     Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -1,34 +1,71 @@
 #include "win32_file_operations.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <cstring>
 
 #include "ansi_path.h"
-#include "directory_tree.h"
-#include "file_services.h"
-#include "piece_copy.h"
 
-std::string Win32FileOperations::tempFolderPath() { return ::tempFolderPath(); }
+namespace {
 
-bool Win32FileOperations::createDirectory(const std::string& path) {
-    return ::createDirectory(path) == 1;
+// Windows' ANSI functions reach no longer path; Wine's would, so such a path
+// is refused here as Windows refuses it.
+bool withinMaxPath(const std::string& path) { return path.size() <= kMaxPathBytes; }
+
+bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    std::size_t left = size;
+    while (left > 0) {
+        // WriteFile takes a 32-bit count; on 64-bit a block may be larger.
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(file, next, chunk, &written, nullptr) || written == 0) return false;
+        next += written;
+        left -= written;
+    }
+    return true;
 }
 
-bool Win32FileOperations::writeFileBytes(const std::string& path, const void* bytes,
-                                         std::size_t size) {
-    return ::writeFileBytes(path, {ByteBlock{bytes, size}}) == 1;
+}  // namespace
+
+std::string Win32FileOperations::tempFolderPath() {
+    char buffer[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, buffer);
+    // A result of MAX_PATH or more is the size the path would need.
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    return withTrailingBackslash(std::string(buffer, length));
+}
+
+bool Win32FileOperations::createDirectory(const std::string& path) {
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool Win32FileOperations::writeFileBytes(const std::string& path, const void* bytes, std::size_t size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool written = writeAll(file, bytes, size);
+    CloseHandle(file);
+    return written;
 }
 
 bool Win32FileOperations::copyFile(const std::string& source, const std::string& target) {
-    // Windows' ANSI functions reach no longer path; Wine's would, so such a
-    // path is refused here as Windows refuses it.
-    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
-    return ::copyFile(source, target) == 1;
+    if (!withinMaxPath(source) || !withinMaxPath(target)) return false;
+    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return false;
+    // Wine's CopyFileA drops the read-only attribute when it overwrites an
+    // existing target, where Windows keeps it; a read-only copy is what
+    // stops the clean-up, so it must not depend on the platform.
+    const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
+    const DWORD targetAttributes = GetFileAttributesA(target.c_str());
+    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && targetAttributes != INVALID_FILE_ATTRIBUTES &&
+        (sourceAttributes & FILE_ATTRIBUTE_READONLY) && !(targetAttributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesA(target.c_str(), targetAttributes | FILE_ATTRIBUTE_READONLY);
+    return true;
 }
 
 bool Win32FileOperations::moveFile(const std::string& source, const std::string& target) {
-    return ::moveFile(source, target) == 1;
+    return MoveFileA(source.c_str(), target.c_str()) != 0;
 }
 
 bool Win32FileOperations::replaceFile(const std::string& source, const std::string& target) {
@@ -45,13 +82,9 @@ bool Win32FileOperations::replaceFile(const std::string& source, const std::stri
                            MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool Win32FileOperations::deleteFile(const std::string& path) { return ::deleteFile(path) == 1; }
+bool Win32FileOperations::deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
-bool Win32FileOperations::fileExists(const std::string& path) { return ::fileExists(path) == 1; }
-
-bool Win32FileOperations::deleteDirectoryTree(const std::string& path) {
-    return ::deleteDirectoryTree(path) == 1;
-}
+bool Win32FileOperations::fileExists(const std::string& path) { return PathFileExistsA(path.c_str()) != 0; }
 
 bool Win32FileOperations::clearReadOnly(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -85,8 +118,7 @@ std::string Win32FileOperations::volumeOf(const std::string& path) {
 }
 
 bool Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
-    // As for copies: no path the ANSI functions of Windows would refuse.
-    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
+    if (!withinMaxPath(source) || !withinMaxPath(target)) return false;
     // A link is made even to a file that another program holds open without
     // sharing, and the tool would then fail to read it. It is opened here for
     // reading as the tool opens it (sharing deletion too, so that the link
@@ -98,12 +130,6 @@ bool Win32FileOperations::createHardLink(const std::string& source, const std::s
     const bool linked = CreateHardLinkA(target.c_str(), source.c_str(), nullptr) != 0;
     CloseHandle(readable);
     return linked;
-}
-
-bool Win32FileOperations::copyInPieces(const std::string& source, const std::string& target,
-                                       const CopyProgress& progress) {
-    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
-    return ::copyInPieces(source, target, progress);
 }
 
 bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items) {

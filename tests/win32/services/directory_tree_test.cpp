@@ -5,9 +5,12 @@
 #include "test_support.h"
 
 #include <winioctl.h>
-#include "win32/directory_tree.h"
+#include "win32/win32_file_operations.h"
 
 namespace {
+
+// Holds no state: one instance serves every test.
+Win32FileOperations fs;
 
 // Entries of `listing` before and after `name`.
 struct Split {
@@ -167,7 +170,7 @@ TEST(deleteDirectoryTree, DeletesAWholeTreeGivenWithOrWithoutTrailingBackslash) 
         writeTextFile(root + "\\a.txt", "a");
         writeTextFile(root + "\\sub\\b.txt", "b");
         SCOPED_TRACE("suffix '" + suffix + "'");
-        EXPECT_EQ(deleteDirectoryTree(root + suffix), 1);
+        EXPECT_TRUE(fs.deleteDirectoryTree(root + suffix));
         EXPECT_FALSE(exists(root));
     }
 }
@@ -192,7 +195,7 @@ TEST(deleteDirectoryTree, StopsAtTheFirstEntryItCannotDelete) {
     const Split inDeep = splitAt(deepListing, locked);
     const Split inRoot = splitAt(listingOf(root), "sub");
 
-    EXPECT_EQ(deleteDirectoryTree(root), 0);
+    EXPECT_FALSE(fs.deleteDirectoryTree(root));
 
     expectGone(deep, inDeep.before);
     expectKept(deep, inDeep.after);
@@ -206,8 +209,8 @@ TEST(deleteDirectoryTree, StopsAtTheFirstEntryItCannotDelete) {
 
 TEST(deleteDirectoryTree, GivesZeroForAMissingFolder) {
     ScratchFolder scratch;
-    EXPECT_EQ(deleteDirectoryTree(scratch / "missing"), 0);
-    EXPECT_EQ(deleteDirectoryTree(scratch / "missing\\"), 0);
+    EXPECT_FALSE(fs.deleteDirectoryTree(scratch / "missing"));
+    EXPECT_FALSE(fs.deleteDirectoryTree(scratch / "missing\\"));
 }
 
 TEST(deleteDirectoryTree, RefusesEmptyPathAndDriveRoot) {
@@ -221,12 +224,12 @@ TEST(deleteDirectoryTree, RefusesEmptyPathAndDriveRoot) {
     char previous[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryA((drive.root() + "\\folder").c_str()));
-    const int emptyResult = deleteDirectoryTree("");
-    const int rootResult = deleteDirectoryTree("\\");
+    const bool emptyResult = fs.deleteDirectoryTree("");
+    const bool rootResult = fs.deleteDirectoryTree("\\");
     SetCurrentDirectoryA(previous);
 
-    EXPECT_EQ(emptyResult, 0);
-    EXPECT_EQ(rootResult, 0);
+    EXPECT_FALSE(emptyResult);
+    EXPECT_FALSE(rootResult);
     EXPECT_TRUE(exists(scratch / "marker.txt"));
     EXPECT_TRUE(exists(scratch / "folder"));
 }
@@ -269,11 +272,11 @@ TEST_F(LinkedFolder, IsNeverEnteredFromALinkInTheTree) {
     ASSERT_TRUE(plantLink(root + "link")) << "no folder link could be made";
     ASSERT_TRUE(plantLink(root + "sub\\deeper link"));
 
-    const int result = deleteDirectoryTree(root);
+    const bool result = fs.deleteDirectoryTree(root);
 
     expectTargetIntact();
     // Where the platform removes a link itself (Windows), the whole tree goes.
-    if (result == 1) {
+    if (result) {
         EXPECT_FALSE(exists(root));
     }
 }
@@ -283,7 +286,7 @@ TEST_F(LinkedFolder, IsNeverEnteredWhenTheTreeItselfIsALink) {
     ASSERT_TRUE(plantLink(link)) << "no folder link could be made";
     for (const std::string suffix : {"", "\\"}) {
         SCOPED_TRACE("suffix '" + suffix + "'");
-        deleteDirectoryTree(link + suffix);
+        fs.deleteDirectoryTree(link + suffix);
         expectTargetIntact();
     }
 }

@@ -2,9 +2,12 @@
 
 #include "test_support.h"
 #include "win32/ansi_path.h"
-#include "win32/file_services.h"
+#include "win32/win32_file_operations.h"
 
 namespace {
+
+// Holds no state: one instance serves every test.
+Win32FileOperations fs;
 
 // Restores TMP and TEMP when a test that changes them ends.
 class TemporaryFolderVariables {
@@ -68,20 +71,20 @@ TEST(tempFolderPath, EndsInExactlyOneBackslashWhateverTmpEndsIn) {
     for (const std::string& tmp : {folder, folder + "\\"}) {
         SCOPED_TRACE(tmp);
         variables.set(tmp);
-        EXPECT_EQ(tempFolderPath(), folder + "\\");
+        EXPECT_EQ(fs.tempFolderPath(), folder + "\\");
     }
 }
 
 TEST(tempFolderPath, IsEmptyWhenThePathDoesNotFitMaxPath) {
     TemporaryFolderVariables variables;
     variables.set("C:\\" + std::string(300, 'x'));
-    EXPECT_EQ(tempFolderPath(), "");
+    EXPECT_EQ(fs.tempFolderPath(), "");
 }
 
 TEST(createDirectory, MakesOneFolderWithOrWithoutTrailingBackslash) {
     ScratchFolder scratch;
-    EXPECT_EQ(createDirectory(scratch / "plain"), 1);
-    EXPECT_EQ(createDirectory(scratch / "slashed\\"), 1);
+    EXPECT_TRUE(fs.createDirectory(scratch / "plain"));
+    EXPECT_TRUE(fs.createDirectory(scratch / "slashed\\"));
     EXPECT_TRUE(exists(scratch / "plain"));
     EXPECT_TRUE(exists(scratch / "slashed"));
 }
@@ -90,13 +93,13 @@ TEST(createDirectory, FailsOnAnExistingFolderAndKeepsItsContents) {
     ScratchFolder scratch;
     makeFolder(scratch / "kept");
     writeTextFile(scratch / "kept\\inside.txt", "still here");
-    EXPECT_EQ(createDirectory(scratch / "kept"), 0);
+    EXPECT_FALSE(fs.createDirectory(scratch / "kept"));
     EXPECT_EQ(readTextFile(scratch / "kept\\inside.txt"), "still here");
 }
 
 TEST(createDirectory, CreatesNoMissingParent) {
     ScratchFolder scratch;
-    EXPECT_EQ(createDirectory(scratch / "parent\\child"), 0);
+    EXPECT_FALSE(fs.createDirectory(scratch / "parent\\child"));
     EXPECT_FALSE(exists(scratch / "parent"));
 }
 
@@ -104,9 +107,8 @@ TEST(writeFileBytes, LeavesExactlyTheNewBytesInALongerFile) {
     ScratchFolder scratch;
     const std::string file = scratch / "data.bin";
     writeTextFile(file, "a much longer old content that must go");
-    const char first[] = {'n', 'e', 'w', '\0'};  // an embedded zero is data too
-    const std::string second = "-tail";
-    EXPECT_EQ(writeFileBytes(file, {{first, sizeof first}, {second.data(), second.size()}}), 1);
+    const std::string bytes("new\0-tail", 9);  // an embedded zero is data too
+    EXPECT_TRUE(fs.writeFileBytes(file, bytes.data(), bytes.size()));
     EXPECT_EQ(readTextFile(file), std::string("new\0-tail", 9));
 }
 
@@ -117,7 +119,7 @@ TEST(writeFileBytes, FailsWhileAnotherHandleHoldsTheFileUnshared) {
     HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const std::string bytes = "x";
-    EXPECT_EQ(writeFileBytes(file, {{bytes.data(), bytes.size()}}), 0);
+    EXPECT_FALSE(fs.writeFileBytes(file, bytes.data(), bytes.size()));
     CloseHandle(held);
     EXPECT_EQ(readTextFile(file), "held");
 }
@@ -127,7 +129,7 @@ TEST(copyFile, ReplacesAnExistingTargetAndKeepsReadOnly) {
     writeTextFile(scratch / "source.txt", "source");
     writeTextFile(scratch / "target.txt", "old target, longer than the source");
     setReadOnly(scratch / "source.txt");
-    EXPECT_EQ(copyFile(scratch / "source.txt", scratch / "target.txt"), 1);
+    EXPECT_TRUE(fs.copyFile(scratch / "source.txt", scratch / "target.txt"));
     EXPECT_EQ(readTextFile(scratch / "target.txt"), "source");
     EXPECT_TRUE(isReadOnly(scratch / "target.txt"));
     EXPECT_EQ(readTextFile(scratch / "source.txt"), "source");
@@ -136,8 +138,8 @@ TEST(copyFile, ReplacesAnExistingTargetAndKeepsReadOnly) {
 TEST(copyFile, FailsForAMissingSourceOrAFolder) {
     ScratchFolder scratch;
     makeFolder(scratch / "folder");
-    EXPECT_EQ(copyFile(scratch / "missing.txt", scratch / "a.txt"), 0);
-    EXPECT_EQ(copyFile(scratch / "folder", scratch / "b.txt"), 0);
+    EXPECT_FALSE(fs.copyFile(scratch / "missing.txt", scratch / "a.txt"));
+    EXPECT_FALSE(fs.copyFile(scratch / "folder", scratch / "b.txt"));
     EXPECT_FALSE(exists(scratch / "a.txt"));
     EXPECT_FALSE(exists(scratch / "b.txt"));
 }
@@ -146,7 +148,7 @@ TEST(moveFile, FailsOntoAnExistingFileAndChangesNeither) {
     ScratchFolder scratch;
     writeTextFile(scratch / "source.txt", "source");
     writeTextFile(scratch / "target.txt", "target");
-    EXPECT_EQ(moveFile(scratch / "source.txt", scratch / "target.txt"), 0);
+    EXPECT_FALSE(fs.moveFile(scratch / "source.txt", scratch / "target.txt"));
     EXPECT_EQ(readTextFile(scratch / "source.txt"), "source");
     EXPECT_EQ(readTextFile(scratch / "target.txt"), "target");
 }
@@ -155,7 +157,7 @@ TEST(moveFile, RenamesIntoAnotherFolder) {
     ScratchFolder scratch;
     makeFolder(scratch / "to");
     writeTextFile(scratch / "source.txt", "moved");
-    EXPECT_EQ(moveFile(scratch / "source.txt", scratch / "to\\target.txt"), 1);
+    EXPECT_TRUE(fs.moveFile(scratch / "source.txt", scratch / "to\\target.txt"));
     EXPECT_FALSE(exists(scratch / "source.txt"));
     EXPECT_EQ(readTextFile(scratch / "to\\target.txt"), "moved");
 }
@@ -166,23 +168,23 @@ TEST(deleteFile, DeletesOnlyAPlainFile) {
     writeTextFile(scratch / "readonly.txt", "x");
     setReadOnly(scratch / "readonly.txt");
     makeFolder(scratch / "folder");
-    EXPECT_EQ(deleteFile(scratch / "plain.txt"), 1);
+    EXPECT_TRUE(fs.deleteFile(scratch / "plain.txt"));
     EXPECT_FALSE(exists(scratch / "plain.txt"));
-    EXPECT_EQ(deleteFile(scratch / "readonly.txt"), 0);
+    EXPECT_FALSE(fs.deleteFile(scratch / "readonly.txt"));
     EXPECT_TRUE(exists(scratch / "readonly.txt"));
-    EXPECT_EQ(deleteFile(scratch / "folder"), 0);
+    EXPECT_FALSE(fs.deleteFile(scratch / "folder"));
     EXPECT_TRUE(exists(scratch / "folder"));
-    EXPECT_EQ(deleteFile(scratch / "missing.txt"), 0);
+    EXPECT_FALSE(fs.deleteFile(scratch / "missing.txt"));
 }
 
 TEST(fileExists, IsOneForFilesAndFoldersAndZeroOtherwise) {
     ScratchFolder scratch;
     writeTextFile(scratch / "file.txt", "x");
     makeFolder(scratch / "folder");
-    EXPECT_EQ(fileExists(scratch / "file.txt"), 1);
-    EXPECT_EQ(fileExists(scratch / "folder"), 1);
-    EXPECT_EQ(fileExists(scratch / "folder\\"), 1);
-    EXPECT_EQ(fileExists(scratch / "missing"), 0);
+    EXPECT_TRUE(fs.fileExists(scratch / "file.txt"));
+    EXPECT_TRUE(fs.fileExists(scratch / "folder"));
+    EXPECT_TRUE(fs.fileExists(scratch / "folder\\"));
+    EXPECT_FALSE(fs.fileExists(scratch / "missing"));
 }
 
 }  // namespace
