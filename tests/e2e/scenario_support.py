@@ -72,6 +72,23 @@ def set_up(h, name, specs):
     return out, files, app, drop_onto_list(h, app, files, len(files))
 
 
+def close_and_expect_exit(h, app):
+    """Closes the window as its close box does, even in the middle of a job:
+    the window hides at once, and the program exits with status 0 once the
+    job is over."""
+    app.probe(["close"])
+
+    def hidden_or_gone():
+        if app.proc.poll() is not None:
+            return True
+        state = app.probe(["state"], check=False)[1]
+        return state is None or "error" in state or state["visible"] == 0
+    h.wait_until("the window to hide after closing", hidden_or_gone, 15, interval=0.2)
+    status = app.wait_exit(180)
+    expect(status is not None, "the program did not exit after the job")
+    expect(status == 0, f"the program exited with status {status}")
+
+
 def job_states(track):
     return [(pos, buttons, int(colour, 16)) for pos, buttons, colour, _ in track["states"]]
 

@@ -15,9 +15,9 @@ from pathlib import Path
 from archive_check import TAR_ENV, check_archive, member_names
 from cpu_watch import CpuWatch
 from harness import ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, START_PACKING, expect, windows_path
-from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect_bar_red, expect_clean_work_folder,
-                              expect_job_failed, expect_job_succeeded, job_states, make_files, make_large_file, pack,
-                              scenario, set_up)
+from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect_bar_red,
+                              expect_clean_work_folder, expect_job_failed, expect_job_succeeded, job_states,
+                              make_files, make_large_file, pack, scenario, set_up)
 
 
 # --- packing --------------------------------------------------------------------------------
@@ -274,17 +274,7 @@ def close_during_job(h):
     h.wait_until("the tool to run", lambda: (lambda s: s["buttons"] == 0 and s["progress"] >= 50)(app.state()),
                  60, interval=0.1)
     expect(not destination.exists(), "the job was over before the window could be closed")
-    app.probe(["close"])
-
-    def hidden_or_gone():
-        if app.proc.poll() is not None:
-            return True
-        state = app.probe(["state"], check=False)[1]
-        return state is None or "error" in state or state["visible"] == 0
-    h.wait_until("the window to hide after closing", hidden_or_gone, 15, interval=0.2)
-    status = app.wait_exit(180)
-    expect(status is not None, "the program did not exit after the job")
-    expect(status == 0, f"the program exited with status {status}")
+    close_and_expect_exit(h, app)
     check_archive(destination, [(p.name, p) for p in files])
     expect_clean_work_folder(h)
     app.dispose()

@@ -11,8 +11,8 @@ from contextlib import contextmanager
 from pathlib import Path
 
 from archive_check import TAR_ENV, check_archive, member_names
-from harness import LIST_BOX, centre, control_rect, windows_path
-from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect, expect_clean_work_folder, expect_job_succeeded,
+from harness import LIST_BOX, START_PACKING, centre, control_rect, windows_path
+from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect, expect_clean_work_folder, expect_job_succeeded,
                               job_states, make_files, make_large_file, scenario)
 from scenarios_packing import expect_same_tree, extract
 
@@ -84,7 +84,7 @@ class LinkCountWatch(threading.Thread):
 
 def pack_answering(h, app, destination, track_ms=JOB_TRACK_MS):
     """Packs while asking the bar every ANSWER_POLL_MS; returns the track."""
-    app.probe(["click", 1004])
+    app.probe(["click", START_PACKING])
     _, answer = app.probe(["save", windows_path(destination), 20000, track_ms, 0, ANSWER_POLL_MS],
                           timeout=track_ms / 1000 + 60, check=False)
     expect(answer is not None and "track" in answer, f"save dialog: {answer}")
@@ -197,20 +197,11 @@ def close_during_copy(h):
         app = h.start_app()
         drop_onto_list(h, app, [big], 1)
         destination = out / "closing.tar"
-        app.probe(["click", 1004])
+        app.probe(["click", START_PACKING])
         app.probe(["save", windows_path(destination), 20000, 0], timeout=60)
         h.wait_until("staging to begin", lambda: staging_started(h), 60, interval=0.02)
         # Posted as the copy begins: taken at the copy's next look at the queue.
-        app.probe(["close"])
-
-        def hidden_or_gone():
-            if app.proc.poll() is not None:
-                return True
-            state = app.probe(["state"], check=False)[1]
-            return state is None or "error" in state or state["visible"] == 0
-        h.wait_until("the window to hide after closing", hidden_or_gone, 15, interval=0.2)
-        status = app.wait_exit(180)
-        expect(status == 0, f"the program exited with status {status}")
+        close_and_expect_exit(h, app)
         check_archive(destination, [("large.bin", big)])
         expect_clean_work_folder(h)
         app.dispose()
