@@ -1,11 +1,11 @@
 #include "piece_copy.h"
 
-#include "ansi_path.h"
-#include "win32_file_operations.h"
-
 #include <windows.h>
 
 #include <vector>
+
+#include "ansi_path.h"
+#include "win32_file_operations.h"
 
 namespace {
 
