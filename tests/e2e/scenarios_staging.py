@@ -12,8 +12,8 @@ from pathlib import Path
 
 from archive_check import TAR_ENV, check_archive, member_names
 from harness import LIST_BOX, START_PACKING, centre, control_rect, windows_path
-from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect, expect_clean_work_folder, expect_job_succeeded,
-                              job_states, make_files, make_large_file, scenario)
+from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect, expect_clean_work_folder,
+                              expect_job_succeeded, job_states, make_files, make_large_file, scenario)
 from scenarios_packing import expect_same_tree, extract
 
 # The bar asked every this many ms during the job, each answer timed.
@@ -91,6 +91,16 @@ def pack_answering(h, app, destination, track_ms=JOB_TRACK_MS):
     return answer["track"]
 
 
+def expect_extracted(archive, tree, files):
+    """The archive, extracted, holds the folder `tree` under its own name and
+    each of `files` with its bytes."""
+    with tempfile.TemporaryDirectory(prefix="plovex-e2e-extract-") as x:
+        extract(archive, x)
+        expect_same_tree(Path(x) / tree.name, tree)
+        for p in files:
+            expect((Path(x) / p.name).read_bytes() == p.read_bytes(), f"{p.name} differs in the archive")
+
+
 @scenario("linked-sources-unchanged")
 def linked_sources_unchanged(h):
     src = on_temp_volume(h, "linked")
@@ -128,11 +138,7 @@ def linked_sources_unchanged(h):
         expect(sorted(names[len(files):]) == sorted(["tree/", "tree/sub/", "tree/sub/ro.txt", "tree/sub/rw.txt"]
                                                      + [f"tree/{p.name}" for p in inside[:150]]),
                f"the folder's members differ: {len(names) - len(files)} of them")
-        with tempfile.TemporaryDirectory(prefix="plovex-e2e-linked-") as x:
-            extract(out / "linked.tar", x)
-            expect_same_tree(Path(x) / "tree", tree)
-            for p in files:
-                expect((Path(x) / p.name).read_bytes() == p.read_bytes(), f"{p.name} differs in the archive")
+        expect_extracted(out / "linked.tar", tree, files)
         after = snapshot(h, watched + [tree, tree / "sub"], viewed)
         for p in before:
             expect(after[p] == before[p], f"the job changed {p.name}: {before[p][1:]} became {after[p][1:]}")
@@ -225,11 +231,7 @@ def folder_word_names(h):
         names = member_names(out / "word.tar")
         expect(names[:4] == ["-C", "-x", "@y", "plain.txt"] and sorted(names[4:]) == ["dir/", "dir/-C", "dir/a b"],
                f"members: {names}")
-        with tempfile.TemporaryDirectory(prefix="plovex-e2e-word-") as x:
-            extract(out / "word.tar", x)
-            expect_same_tree(Path(x) / "dir", tree)
-            for p in files:
-                expect((Path(x) / p.name).read_bytes() == p.read_bytes(), f"{p.name} differs in the archive")
+        expect_extracted(out / "word.tar", tree, files)
         expect_clean_work_folder(h)
         h.finish_app(app)
     finally:
