@@ -53,8 +53,10 @@ bool Win32FileOperations::copyInPieces(const std::string& source, const std::str
     if (!from.valid()) return false;
     FILETIME lastWrite;
     if (!GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) return false;
+    // The copy is read once and deleted: as a temporary file, Windows keeps
+    // it in memory rather than writing it to the disk while the archive is.
     Handle to(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                          FILE_ATTRIBUTE_TEMPORARY, nullptr));
     if (!to.valid()) return false;
     bool copied = false;
     try {

@@ -11,7 +11,11 @@ Wine on the same files. Run through scripts/bench.sh; not part of the tests.
 Each program run is one packing job, from the save dialog's confirmation to
 the buttons coming back, against `wine quib_tar.exe -cf out.tar names...`
 run in the files' folder. Runs are interleaved (direct, program, direct,
-program, ...) and the medians are reported.
+program, ...) and the medians are reported. With --baseline-exe another build
+(an earlier one, say) takes its turn after each program run, in a window of
+its own like the program's, and the two are compared; the two take turns
+going first. Each timed run starts once the disk has taken every earlier
+write.
 
 During each job the probe asks the progress bar for its position every
 50 ms (one message, answered only when the program dispatches) and times
@@ -135,6 +139,28 @@ class Case:
         self.label, self.dropped, self.folder, self.names = label, dropped, folder, names
 
 
+def start_with_files(h, case, exe):
+    """A fresh program window with the case's files on its list."""
+    app = h.start_app(exe=exe)
+    for start in range(0, len(case.dropped), 500):
+        drop_onto_list(h, app, case.dropped[start:start + 500], min(start + 500, len(case.dropped)))
+    return app
+
+
+def summary(program, direct):
+    """The columns after the direct tool's time for one program's runs."""
+    wall = statistics.median([r["wall"] for r in program])
+    parts = [median([r["phases"][i] for r in program]) or float("nan") for i in range(4)]
+    cpu = median([r["cpu"] for r in program])
+    slowest = max(r["answers"]["slowest_ms"] for r in program)
+    over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)
+    between = min((r["between"] for r in program), key=len)
+    cpu_text = f"{cpu:.3f}" if cpu is not None else "n/a"
+    return (f"{wall:>9.2f}{wall / direct:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else f"{x:>10.2f}" if i == 3
+            else f"{x:>7.2f}" for i, x in enumerate(parts))
+            + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -150,6 +176,7 @@ def main():
     p.add_argument("--build-win", default=chosen_win_tree())
     p.add_argument("--build-native", default=str(ROOT / "build" / "native"))
     p.add_argument("--exe")
+    p.add_argument("--baseline-exe", help="another build of the program, timed in turn with the one under test")
     p.add_argument("--probe")
     p.add_argument("--url-log")
     p.add_argument("--drop-target")
@@ -193,24 +220,31 @@ def main():
                               ["folder"]))
         out = h.scratch("out")
 
+        programs = [("program", None)] + ([("baseline", Path(args.baseline_exe))] if args.baseline_exe else [])
         for case in cases:
-            app = h.start_app(f"bench-{len(rows)}.log")
-            for start in range(0, len(case.dropped), 500):
-                drop_onto_list(h, app, case.dropped[start:start + 500], min(start + 500, len(case.dropped)))
             if not (tool_dir / "quib_tar.exe").exists():
                 # A first job, untimed, warms the caches and yields the tool.
+                app = start_with_files(h, case, None)
                 run = program_run(h, app, out / "warm-up.tar", tool_dir)
                 (out / "warm-up.tar").unlink()
+                h.finish_app(app)
                 if not run["watch"].captured:
                     raise ScenarioFailure("could not catch the bundled tool in the work folder")
-            direct, program = [], []
-            for _ in range(args.runs):
+            direct, measured = [], {kind: [] for kind, _ in programs}
+            for run in range(args.runs):
+                os.sync()
                 direct.append(direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar"))
                 (out / "direct.tar").unlink()
-                program.append(program_run(h, app, out / "program.tar"))
-                (out / "program.tar").unlink()
-            h.finish_app(app)
-            rows.append((case.label, statistics.median(direct), program))
+                # Turn about, so that neither build always follows the other.
+                for kind, exe in programs if run % 2 == 0 else programs[::-1]:
+                    # One window at a time: drops and clicks land on whatever is on top.
+                    app = start_with_files(h, case, exe)
+                    # No run starts while an earlier one's writes still go to the disk.
+                    os.sync()
+                    measured[kind].append(program_run(h, app, out / "program.tar"))
+                    (out / "program.tar").unlink()
+                    h.finish_app(app)
+            rows.append((case.label, statistics.median(direct), measured))
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -221,22 +255,17 @@ def main():
 
     print(f"{'case':<30}{'tool':>7}{'program':>9}{'ratio':>7}{'staging':>9}{'tool':>7}{'move':>7}{'clean-up':>10}"
           f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
-    for label, direct, program in rows:
-        wall = statistics.median([r["wall"] for r in program])
-        parts = [median([r["phases"][i] for r in program]) or float("nan") for i in range(4)]
-        cpu = median([r["cpu"] for r in program])
-        slowest = max(r["answers"]["slowest_ms"] for r in program)
-        over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)
-        between = min((r["between"] for r in program), key=len)
-        cpu_text = f"{cpu:.3f}" if cpu is not None else "n/a"
-        print(f"{label:<30}{direct:>7.2f}{wall:>9.2f}{wall / direct:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else
-              f"{x:>10.2f}" if i == 3 else f"{x:>7.2f}" for i, x in enumerate(parts))
-              + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
-    for label, _, program in rows:
-        worst = max(program, key=lambda r: r["answers"]["slowest_ms"])
+    for label, direct, measured in rows:
+        for kind, program in measured.items():
+            print(f"{label if kind == 'program' else '  baseline':<30}{direct:>7.2f}" + summary(program, direct))
+    for label, _, measured in rows:
+        worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         print(f"{label}: slowest answer {worst['answers']['slowest_ms']} ms, asked "
               f"{worst['answers']['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
               f"(phases {', '.join('n/a' if x is None else f'{x:.2f}' for x in worst['phases'])})")
+        if "baseline" in measured:
+            walls = {kind: statistics.median(r["wall"] for r in runs) for kind, runs in measured.items()}
+            print(f"{label}: program / baseline {walls['program'] / walls['baseline']:.2f}")
     print(f"medians of {args.runs} interleaved runs each (seconds); slowest answer and answers over 250 ms: "
           f"the worst run; bar values: the run with the fewest")
     return 0
