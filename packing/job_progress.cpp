@@ -24,6 +24,10 @@ void JobProgress::packing(unsigned long long archiveBytes, unsigned long long ex
     show(between(kStaged, kPacked, archiveBytes, expectedBytes));
 }
 
+void JobProgress::moving(unsigned long long copiedBytes, unsigned long long archiveBytes) {
+    show(between(kPacked, kMoved, copiedBytes, archiveBytes));
+}
+
 void JobProgress::reach(int milestone) { show(milestone); }
 
 void JobProgress::show(int position) {

@@ -3,8 +3,8 @@
 
 // The progress bar of one job. The milestones mark the job's steps; between
 // 20 and 50 the bar follows the bytes staged, between 50 and 70 the archive
-// the tool writes. It never goes back, and the steps between milestones
-// never reach the next milestone.
+// the tool writes, between 70 and 75 its copy onto another volume. It never
+// goes back, and the steps between milestones never reach the next milestone.
 class JobProgress {
 public:
     static constexpr int kStarted = 20;   // the destination is known
@@ -18,6 +18,7 @@ public:
 
     void staging(unsigned long long stagedBytes, unsigned long long totalBytes);
     void packing(unsigned long long archiveBytes, unsigned long long expectedBytes);
+    void moving(unsigned long long copiedBytes, unsigned long long archiveBytes);
     void reach(int milestone);
 
 private:

@@ -4,6 +4,7 @@
 #include "clean_up.h"
 #include "destination_path.h"
 #include "dispatching_wait.h"
+#include "event_pacer.h"
 #include "job_script.h"
 #include "work_folder.h"
 
@@ -202,12 +203,27 @@ PackJob::ToolRun PackJob::runScript(const std::string& archiveName, unsigned lon
     return run;
 }
 
+// The destination lies on another volume: the archive is copied there in
+// pieces, so that the window keeps answering however slow that volume is.
+// The clean-up removes the original with the work folder.
+bool PackJob::copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress) {
+    FileFacts facts;
+    if (!fs_.fileFacts(archive, facts)) return false;
+    // Events were dispatched while the tool ran.
+    EventPacer pacer(processes_, false);
+    return fs_.copyInPieces(archive, waiting, CopyLifetime::Lasting, [&](unsigned long long copied) {
+        progress.moving(copied, facts.size);
+        pacer.step();
+        return true;
+    });
+}
+
 bool PackJob::putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress) {
     // The new archive is completed beside the destination first, so that the
     // file already there is only replaced by a complete one.
     std::string waiting = freeNameBeside(fs_, destination, codePage_);
     if (waiting.empty()) return false;
-    if (!fs_.moveFile(archive, waiting)) {
+    if (!fs_.moveFile(archive, waiting) && !copyBeside(archive, waiting, progress)) {
         fs_.deleteFile(waiting);
         return false;
     }

@@ -40,6 +40,7 @@ private:
     bool stage(const std::string& archiveName, EntryStaging& staging, JobProgress& progress);
     ToolRun runScript(const std::string& archiveName, unsigned long long expectedBytes, JobProgress& progress);
     bool putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress);
+    bool copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress);
 
     const FileList& files_;
     SaveDialog& dialog_;

@@ -197,11 +197,12 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
         plan.linksRefused = true;
     }
     const unsigned long long before = stagedBytes_;
-    const bool copied = fs_.copyInPieces(item.source, target, [this, before](unsigned long long done) {
+    const auto staged = [this, before](unsigned long long done) {
         progress_.staging(before + done, totalBytes_);
         pacer_.step();
         return true;
-    });
+    };
+    const bool copied = fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged);
     if (copied) addStaged(item.size);
     return copied;
 }

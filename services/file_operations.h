@@ -24,6 +24,10 @@ struct FileFacts {
 // Told the bytes copied so far after each piece of a copy; false stops it.
 using CopyProgress = std::function<bool(unsigned long long copied)>;
 
+// What becomes of a copy: read once and deleted (the system may then keep
+// it in memory only), or kept where it is.
+enum class CopyLifetime { Temporary, Lasting };
+
 // The file operations the packing job needs. Texts are ANSI code page bytes;
 // every operation reports failure only through its result.
 class FileOperations {
@@ -35,7 +39,8 @@ public:
     virtual bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) = 0;
     // Replaces an existing target; keeps the source's attributes.
     virtual bool copyFile(const std::string& source, const std::string& target) = 0;
-    // Fails when something exists at the target; may cross volumes.
+    // Renames; fails when something exists at the target or the target lies
+    // on another volume (where a move would be a copy, made in one call).
     virtual bool moveFile(const std::string& source, const std::string& target) = 0;
     // Puts source in target's place in one step; target may exist and is
     // only replaced when the whole call succeeds.
@@ -57,7 +62,7 @@ public:
     // copied piece by piece, `progress` told after each piece. The copy is
     // never read-only. Fails when something is at the target already or
     // `progress` says stop; a failed copy leaves nothing at the target.
-    virtual bool copyInPieces(const std::string& source, const std::string& target,
+    virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                               const CopyProgress& progress) = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.
     virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items) = 0;

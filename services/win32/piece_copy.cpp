@@ -44,7 +44,7 @@ bool copyBytes(HANDLE from, HANDLE to, const CopyProgress& progress) {
 }  // namespace
 
 bool Win32FileOperations::copyInPieces(const std::string& source, const std::string& target,
-                                       const CopyProgress& progress) {
+                                       CopyLifetime lifetime, const CopyProgress& progress) {
     if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
     // Others may go on reading, writing or deleting the source, as they may
     // while CopyFileA reads it.
@@ -53,10 +53,10 @@ bool Win32FileOperations::copyInPieces(const std::string& source, const std::str
     if (!from.valid()) return false;
     FILETIME lastWrite;
     if (!GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) return false;
-    // The copy is read once and deleted: as a temporary file, Windows keeps
-    // it in memory rather than writing it to the disk while the archive is.
-    Handle to(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    // A temporary file Windows keeps in memory rather than writing it to the
+    // disk, where the archive is being written meanwhile.
+    const DWORD attributes = lifetime == CopyLifetime::Temporary ? FILE_ATTRIBUTE_TEMPORARY : FILE_ATTRIBUTE_NORMAL;
+    Handle to(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (!to.valid()) return false;
     bool copied = false;
     try {

@@ -3,7 +3,7 @@
 // of this size, telling its progress after each one, so the caller can keep
 // its window answering during a large copy. (CopyFileExA would call a
 // progress routine on Windows, but Wine never calls it.) The new file gets
-// the source's bytes and last-write time, and is marked temporary. It fails
+// the source's bytes and last-write time, marked temporary if asked. It fails
 // when the target exists or the progress says stop; a failed copy deletes
 // what it had written.
 constexpr unsigned long kCopyPieceBytes = 1ul << 20;

@@ -65,7 +65,7 @@ bool Win32FileOperations::copyFile(const std::string& source, const std::string&
 }
 
 bool Win32FileOperations::moveFile(const std::string& source, const std::string& target) {
-    return MoveFileA(source.c_str(), target.c_str()) != 0;
+    return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
 }
 
 bool Win32FileOperations::replaceFile(const std::string& source, const std::string& target) {

@@ -156,14 +156,16 @@ def staging_started(h):
 
 @scenario("copy-keeps-answering")
 def copy_keeps_answering(h):
-    """A large file from another volume is copied in pieces: the window
-    answers throughout, the bar moves during the copy, and a drop made as
-    the copy begins lands in the list (the copy of a few hundred MB may be
-    over by the time the drop's exchange with the window ends)."""
-    out = h.scratch("answering/out")
+    """A large file from another volume is copied in pieces, and so is the
+    archive onto that volume: the window answers throughout, the bar moves
+    during both copies, and a drop made as the first copy begins lands in
+    the list (the copy of a few hundred MB may be over by the time the
+    drop's exchange with the window ends)."""
     late = make_files(h.scratch("answering/late"), [("late.txt", 700)])
     with other_volume(h, "answering") as shm:
         big = make_large_file(shm / "large.bin", 768 << 20)
+        out = shm / "out"
+        out.mkdir()
         app = h.start_app()
         drop_onto_list(h, app, [big], 1)
         result = {}
@@ -188,6 +190,9 @@ def copy_keeps_answering(h):
         # while the copy went on.
         during_copy = {s[0] for s in job_states(track) if 20 < s[0] < 50}
         expect(len(during_copy) >= 3, f"the bar hardly moved during the copy: {sorted(during_copy)}")
+        # Likewise between 70 and 75, while the archive was copied onto T:.
+        during_move = {s[0] for s in job_states(track) if 70 < s[0] < 75}
+        expect(during_move, f"the window did not answer while the archive was copied: {job_states(track)[-12:]}")
         # The late file came during the job: it is not in this archive.
         check_archive(out / "large.tar", [("large.bin", big)])
         expect(app.state()["rows"] == ["large.bin", "late.txt"], "the drop during the copy did not stay in the list")

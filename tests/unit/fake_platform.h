@@ -19,6 +19,7 @@ public:
     struct File {
         std::string bytes;
         bool readOnly = false;
+        bool temporary = false;  // made as a copy to be read once and deleted
     };
     enum class Tool { Packs, EndsWithoutMarker, WritesMarkerOnly, NeverStarts };
 
@@ -51,9 +52,12 @@ public:
         files[target] = found->second;
         return true;
     }
+    // Renames within one drive only.
     bool moveFile(const std::string& source, const std::string& target) override {
         log.push_back("move " + source + " > " + target);
-        if (!files.count(source) || exists(target) || !folders.count(parentOf(target))) return false;
+        if (!files.count(source) || exists(target) || !folders.count(parentOf(target)) ||
+            source.compare(0, 3, target, 0, 3) != 0)
+            return false;
         files[target] = files[source];
         files.erase(source);
         return true;
@@ -132,7 +136,8 @@ public:
         return true;
     }
     // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`.
-    bool copyInPieces(const std::string& source, const std::string& target, const CopyProgress& progress) override {
+    bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
+                      const CopyProgress& progress) override {
         log.push_back("copy " + source + " > " + target);
         const std::string from = normal(source);
         auto found = files.find(from);
@@ -144,7 +149,7 @@ public:
             clock += msPerPiece;
             if (!progress(done)) return false;
         }
-        files[target] = File{bytes, false};
+        files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
         return true;
     }
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {

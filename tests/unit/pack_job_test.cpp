@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
@@ -59,9 +60,10 @@ TEST_F(PackJobTest, PacksEveryEntryIntoTheDestination) {
     run();
     // Half the bytes are staged after the first file; the last step before
     // 50 stays short of it.
-    EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50, 70, 75, 95, 100}));
+    EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50, 70, 74, 75, 95, 100}));
     ASSERT_TRUE(sys.files.count("D:\\out\\backup.tar"));
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_FALSE(sys.files["D:\\out\\backup.tar"].temporary);
     EXPECT_FALSE(workFolderLeft());
     EXPECT_FALSE(sys.exists("D:\\out\\~1"));
     // The user's files are untouched, the read-only one included.
@@ -80,7 +82,9 @@ TEST_F(PackJobTest, StepsRunInOrder) {
         "copy D:\\src\\b c.txt > " + kStaged + "b c.txt",
         "progress 50", "write " + kWork + "names", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat",
         "tool ran", "script ended", "close",
-        "progress 70", "move " + kWork + "backup.tar > D:\\out\\~1", "progress 75",
+        // D: is another volume: the rename is refused, and the archive copied.
+        "progress 70", "move " + kWork + "backup.tar > D:\\out\\~1", "copy " + kWork + "backup.tar > D:\\out\\~1",
+        "progress 74", "progress 75",
         "replace D:\\out\\~1 > D:\\out\\backup.tar", "progress 95",
         "kill quib_tar.exe", "deltree " + kWork, "unlock", "progress 100", "buttons on"};
     std::size_t from = 0;
@@ -139,6 +143,41 @@ TEST_F(PackJobTest, DispatchesEventsWhileStagingAtLeastEveryFiftyMilliseconds) {
     EXPECT_GE(during, 280u / 57u);
     EXPECT_LE(during, 40u / 2u);
     EXPECT_EQ(sys.waits, 3);
+}
+
+TEST_F(PackJobTest, ArchiveIsRenamedOnItsOwnVolumeAndCopiedInPiecesOntoAnother) {
+    sys.folders.insert("C:\\out\\");
+    std::vector<bool> stagedTemporary;
+    sys.onEvents = [&] {
+        if (sys.files.count(kStaged + "a.txt")) stagedTemporary.push_back(sys.files[kStaged + "a.txt"].temporary);
+    };
+    choose("C:\\out\\backup");
+    run();
+    EXPECT_EQ(sys.files["C:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_EQ(sys.countOf("copy " + kWork + "backup.tar > C:\\out\\~1"), 0u);
+    EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50, 70, 75, 95, 100}));
+    // Staged copies are read once and deleted.
+    ASSERT_FALSE(stagedTemporary.empty());
+    EXPECT_TRUE(stagedTemporary.back());
+
+    // "tar of 2" onto D: in four pieces of 30 ms: events are dispatched
+    // during the copy and the bar moves towards 75.
+    sys.log.clear();
+    sys.progress.clear();
+    sys.pieceBytes = 2;
+    sys.msPerPiece = 30;
+    choose("D:\\out\\backup");
+    run();
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    const std::ptrdiff_t copy = sys.indexOf("copy " + kWork + "backup.tar > D:\\out\\~1");
+    const std::ptrdiff_t moved = sys.indexOf("progress 75");
+    ASSERT_GT(copy, 0);
+    std::size_t during = 0;
+    for (std::ptrdiff_t i = copy; i < moved; ++i) during += sys.log[static_cast<std::size_t>(i)] == "events";
+    EXPECT_GE(during, 2u);
+    const std::vector<int> expected{70, 71, 72, 73, 74, 75};
+    EXPECT_TRUE(std::search(sys.progress.begin(), sys.progress.end(), expected.begin(), expected.end()) !=
+                sys.progress.end());
 }
 
 TEST_F(PackJobTest, ManyQuickEntriesAreNotEachPrecededByADispatch) {
@@ -232,6 +271,14 @@ TEST_F(FailedJob, ScriptThatCannotStart) {
     sys.tool = FakePlatform::Tool::NeverStarts;
     run();
     EXPECT_EQ(sys.waits, 0);
+    expectFailure();
+}
+
+TEST_F(FailedJob, ArchiveThatCannotBeCopiedOntoTheDestinationsVolume) {
+    sys.files["D:\\out\\backup.tar"] = {"old", false};
+    sys.locked.insert(kWork + "backup.tar");
+    run();
+    EXPECT_EQ(sys.countOf("copy " + kWork + "backup.tar > D:\\out\\~1"), 1u);
     expectFailure();
 }
 

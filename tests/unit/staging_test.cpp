@@ -148,7 +148,7 @@ TEST_F(Staging, RefusedLinkIsNotAskedForAgainWithinTheEntry) {
     std::size_t links = 0, copies = 0;
     for (const std::string& line : sys.log) {
         links += line.compare(0, 5, "link ") == 0;
-        copies += line.compare(0, 5, "copy ") == 0;
+        copies += line.compare(0, 5, "copy ") == 0 && line.find(" > " + kStaging) != std::string::npos;
     }
     EXPECT_EQ(links, 1u);
     EXPECT_EQ(copies, 3u);
@@ -238,7 +238,8 @@ TEST_F(Staging, BarFollowsTheBytesStagedThenTheArchiveAndOnlyRises) {
                                               50,
                                               // 2,048 then 6,144 and 9,000 of 10,240; 1,024 is no step back
                                               54, 62, 67,
-                                              70, 75, 95, 100}));
+                                              // the archive copied onto D: in one piece
+                                              70, 74, 75, 95, 100}));
 }
 
 TEST_F(Staging, FailedJobKeepsItsBarWhereItStopped) {

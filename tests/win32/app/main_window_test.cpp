@@ -54,7 +54,7 @@ public:
     }
     std::string volumeOf(const std::string&) override { return std::string(); }
     bool createHardLink(const std::string&, const std::string&) override { return look(); }
-    bool copyInPieces(const std::string&, const std::string&, const CopyProgress&) override {
+    bool copyInPieces(const std::string&, const std::string&, CopyLifetime, const CopyProgress&) override {
         // As a huge job might, running out of memory halfway.
         if (throwOnCopy) throw std::bad_alloc();
         return look();

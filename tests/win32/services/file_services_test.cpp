@@ -162,6 +162,20 @@ TEST(moveFile, RenamesIntoAnotherFolder) {
     EXPECT_EQ(readTextFile(scratch / "to\\target.txt"), "moved");
 }
 
+TEST(moveFile, LeavesTheSourceWhereTheTargetIsOnAnotherVolume) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "source.txt", "stays");
+    // Under Wine, Z:\dev\shm is a file system of its own: a move there
+    // could only be a copy, as onto another drive on Windows.
+    const std::string other = "Z:\\dev\\shm\\plovex-move-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
+    EXPECT_FALSE(fs.moveFile(scratch / "source.txt", other + "\\target.txt"));
+    EXPECT_EQ(readTextFile(scratch / "source.txt"), "stays");
+    EXPECT_FALSE(exists(other + "\\target.txt"));
+    DeleteFileA((other + "\\target.txt").c_str());
+    RemoveDirectoryA(other.c_str());
+}
+
 TEST(deleteFile, DeletesOnlyAPlainFile) {
     ScratchFolder scratch;
     writeTextFile(scratch / "plain.txt", "x");

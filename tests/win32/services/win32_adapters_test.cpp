@@ -171,7 +171,7 @@ TEST(Win32FileOperations, CopyInPiecesTellsEachPieceAndKeepsBytesAndLastWriteTim
 
     Win32FileOperations files;
     std::vector<unsigned long long> told;
-    ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", [&](unsigned long long copied) {
+    ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", CopyLifetime::Temporary, [&](unsigned long long copied) {
         told.push_back(copied);
         return true;
     }));
@@ -190,15 +190,15 @@ TEST(Win32FileOperations, CopyInPiecesReplacesNothingAndLeavesNothingWhenStopped
     writeTextFile(scratch / "taken.bin", "taken");
     Win32FileOperations files;
     auto go = [](unsigned long long) { return true; };
-    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", scratch / "taken.bin", go));
+    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", scratch / "taken.bin", CopyLifetime::Lasting, go));
     EXPECT_EQ(readTextFile(scratch / "taken.bin"), "taken");
-    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", scratch / "stopped.bin",
+    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", scratch / "stopped.bin", CopyLifetime::Lasting,
                                     [](unsigned long long) { return false; }));
     EXPECT_FALSE(exists(scratch / "stopped.bin"));
-    EXPECT_FALSE(files.copyInPieces(scratch / "missing.bin", scratch / "none.bin", go));
+    EXPECT_FALSE(files.copyInPieces(scratch / "missing.bin", scratch / "none.bin", CopyLifetime::Lasting, go));
     EXPECT_FALSE(exists(scratch / "none.bin"));
     const std::string tooLong = scratch / (std::string(260 - scratch.path().size(), 'n') + ".txt");
-    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", tooLong, go));
+    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", tooLong, CopyLifetime::Lasting, go));
 }
 
 TEST(Win32FileOperations, CopyRefusesPathsTheAnsiFunctionsCannotReach) {
