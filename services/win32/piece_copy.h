@@ -6,4 +6,6 @@
 // the source's bytes and last-write time, marked temporary if asked. It fails
 // when the target exists or the progress says stop; a failed copy deletes
 // what it had written.
-constexpr unsigned long kCopyPieceBytes = 1ul << 20;
+// (Measured under Wine, a 1 GB copy in pieces of 1 MB took three times as
+// long as in pieces of 256 KB, the fastest size tried.)
+constexpr unsigned long kCopyPieceBytes = 256ul << 10;
