@@ -187,9 +187,9 @@ def copy_keeps_answering(h):
         expect(answers["unanswered"] == 0 and answers["slowest_ms"] <= 1000,
                f"the window did not keep answering: {answers}")
         # Each value the bar showed between 20 and 50 was an answer given
-        # while the copy went on.
+        # while the copy went on, which lasts only a few answers of 50 ms.
         during_copy = {s[0] for s in job_states(track) if 20 < s[0] < 50}
-        expect(len(during_copy) >= 3, f"the bar hardly moved during the copy: {sorted(during_copy)}")
+        expect(len(during_copy) >= 2, f"the bar hardly moved during the copy: {sorted(during_copy)}")
         # Likewise between 70 and 75, while the archive was copied onto T:.
         during_move = {s[0] for s in job_states(track) if 70 < s[0] < 75}
         expect(during_move, f"the window did not answer while the archive was copied: {job_states(track)[-12:]}")
