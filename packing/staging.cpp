@@ -145,8 +145,7 @@ bool EntryStaging::onWorkVolume(const FileEntry& entry) {
 EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {
     if (!plan.stageable) return Staged::None;
     const Item& top = plan.items.front();
-    const std::string target = placeTopLevel(top);
-    if (target.empty() || !put(top, target, plan)) return Staged::None;
+    if (!putTopLevel(top, plan)) return Staged::None;
     bool complete = plan.complete;
     for (std::size_t i = 1; i < plan.items.size(); ++i) {
         pacer_.step();
@@ -156,14 +155,14 @@ EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {
     return complete ? Staged::Whole : Staged::Part;
 }
 
-std::string EntryStaging::placeTopLevel(const Item& item) {
+bool EntryStaging::putTopLevel(const Item& item, Plan& plan) {
     const std::string target = place(item);
-    if (!fs_.fileExists(target)) return target;
+    if (put(item, target, plan)) return true;
     // Taken already under a name the file system does not tell apart from
     // this one (it ignores letter case); in the next staging folder the two
-    // are apart, and the archive holds both.
-    if (!folders_.moveOn()) return std::string();
-    return place(item);
+    // are apart, and the archive holds both. Asked only now: a look before
+    // every entry would cost a call to the file system each.
+    return fs_.fileExists(target) && folders_.moveOn() && put(item, place(item), plan);
 }
 
 std::string EntryStaging::place(const Item& item) {
@@ -192,6 +191,8 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
             addStaged(item.size);
             return true;
         }
+        // The name is taken: a copy could not have it either.
+        if (fs_.fileExists(target)) return false;
         // A file system without links refuses every one: the rest of the
         // entry is copied without asking again.
         plan.linksRefused = true;

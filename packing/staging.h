@@ -72,7 +72,7 @@ private:
     bool onWorkVolume(const FileEntry& entry);
 
     Staged stageEntry(Plan& plan);
-    std::string placeTopLevel(const Item& item);
+    bool putTopLevel(const Item& item, Plan& plan);
     std::string place(const Item& item);
     bool put(const Item& item, const std::string& target, Plan& plan);
     bool stageFile(const Item& item, const std::string& target, Plan& plan);

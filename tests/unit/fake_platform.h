@@ -31,7 +31,7 @@ public:
     std::string tempFolderPath() override { return temp; }
     bool createDirectory(const std::string& path) override {
         log.push_back("mkdir " + path);
-        if (exists(path) || !folders.count(parentOf(path))) return false;
+        if (taken(path) || !folders.count(parentOf(path))) return false;
         folders.insert(withSlash(path));
         return true;
     }
@@ -55,7 +55,7 @@ public:
     // Renames within one drive only.
     bool moveFile(const std::string& source, const std::string& target) override {
         log.push_back("move " + source + " > " + target);
-        if (!files.count(source) || exists(target) || !folders.count(parentOf(target)) ||
+        if (!files.count(source) || taken(target) || !folders.count(parentOf(target)) ||
             source.compare(0, 3, target, 0, 3) != 0)
             return false;
         files[target] = files[source];
@@ -79,8 +79,12 @@ public:
         files.erase(found);
         return true;
     }
-    // As on Windows, names that differ only in letter case are one name.
     bool fileExists(const std::string& path) override {
+        log.push_back("exists " + path);
+        return taken(path);
+    }
+    // As on Windows, names that differ only in letter case are one name.
+    bool taken(const std::string& path) const {
         const std::string wanted = upper(withSlash(normal(path)));
         for (const auto& file : files)
             if (upper(withSlash(file.first)) == wanted) return true;
@@ -130,7 +134,7 @@ public:
         const std::string from = normal(source);
         if (linksRefused || locked.count(from) || from.compare(0, 3, target, 0, 3) != 0) return false;
         auto found = files.find(from);
-        if (found == files.end() || exists(target) || !folders.count(parentOf(target))) return false;
+        if (found == files.end() || taken(target) || !folders.count(parentOf(target))) return false;
         files[target] = found->second;
         linkedTo[target] = from;
         return true;
@@ -141,7 +145,7 @@ public:
         log.push_back("copy " + source + " > " + target);
         const std::string from = normal(source);
         auto found = files.find(from);
-        if (locked.count(from) || found == files.end() || exists(target) || !folders.count(parentOf(target)))
+        if (locked.count(from) || found == files.end() || taken(target) || !folders.count(parentOf(target)))
             return false;
         const std::string bytes = found->second.bytes;
         for (std::size_t done = 0; done < bytes.size();) {

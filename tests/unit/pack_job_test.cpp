@@ -195,8 +195,11 @@ TEST_F(PackJobTest, ManyQuickEntriesAreNotEachPrecededByADispatch) {
     // The clock stands still here: the first look at the queue is the only one.
     EXPECT_EQ(dispatches, 1u);
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 300");
-    // The volume of the folder they come from is asked once.
+    // The volume of the folder they come from is asked once, and no staged
+    // name is looked for before it is made.
     EXPECT_EQ(sys.countOf("volume C:\\in\\"), 1u);
+    const std::string lookedFor = "exists " + kWork + "files\\";
+    for (const std::string& line : sys.log) EXPECT_NE(line.compare(0, lookedFor.size(), lookedFor), 0) << line;
 }
 
 TEST_F(PackJobTest, FinishedToolEndsTheWaitWithoutDispatching) {

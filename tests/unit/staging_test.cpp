@@ -188,6 +188,8 @@ TEST_F(Staging, NamesApartOnlyInLetterCaseGoInSeparateFoldersAndBothArePacked) {
     EXPECT_TRUE(packedWhole());
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\Same.txt", "1\\same.txt"}));
     EXPECT_EQ(names, "-C\nfiles/0\nSame.txt\n-C\n../1\nsame.txt\n");
+    // The taken name did not pass for a file system without links.
+    EXPECT_EQ(sys.linkedTo.size(), 2u);
 }
 
 TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
