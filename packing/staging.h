@@ -22,7 +22,7 @@ public:
     static constexpr std::size_t kFolderLimit = 64;
 
     EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress)
-        : files_(files), fs_(fs), processes_(processes), progress_(progress), pacer_(processes) {}
+        : files_(files), fs_(fs), progress_(progress), pacer_(processes) {}
 
     // Stages entries 0 to count-1 in list order, the window answering
     // meanwhile and the bar following the bytes staged.
@@ -80,7 +80,6 @@ private:
 
     const FileList& files_;
     FileOperations& fs_;
-    ProcessOperations& processes_;
     JobProgress& progress_;
     EventPacer pacer_;
     StagingFolders folders_{kFolderLimit};

@@ -37,8 +37,6 @@ public:
     virtual std::string tempFolderPath() = 0;
     virtual bool createDirectory(const std::string& path) = 0;
     virtual bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) = 0;
-    // Replaces an existing target; keeps the source's attributes.
-    virtual bool copyFile(const std::string& source, const std::string& target) = 0;
     // Renames; fails when something exists at the target or the target lies
     // on another volume (where a move would be a copy, made in one call).
     virtual bool moveFile(const std::string& source, const std::string& target) = 0;
@@ -48,7 +46,6 @@ public:
     virtual bool deleteFile(const std::string& path) = 0;
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool deleteDirectoryTree(const std::string& path) = 0;
-    virtual bool clearReadOnly(const std::string& path) = 0;
     // False when nothing is at the path.
     virtual bool fileFacts(const std::string& path, FileFacts& facts) = 0;
     // The root of the volume the path lies on, as in "C:\" or

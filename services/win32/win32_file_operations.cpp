@@ -50,20 +50,6 @@ bool Win32FileOperations::writeFileBytes(const std::string& path, const void* by
     return written;
 }
 
-bool Win32FileOperations::copyFile(const std::string& source, const std::string& target) {
-    if (!withinMaxPath(source) || !withinMaxPath(target)) return false;
-    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return false;
-    // Wine's CopyFileA drops the read-only attribute when it overwrites an
-    // existing target, where Windows keeps it; a read-only copy is what
-    // stops the clean-up, so it must not depend on the platform.
-    const DWORD sourceAttributes = GetFileAttributesA(source.c_str());
-    const DWORD targetAttributes = GetFileAttributesA(target.c_str());
-    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && targetAttributes != INVALID_FILE_ATTRIBUTES &&
-        (sourceAttributes & FILE_ATTRIBUTE_READONLY) && !(targetAttributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesA(target.c_str(), targetAttributes | FILE_ATTRIBUTE_READONLY);
-    return true;
-}
-
 bool Win32FileOperations::moveFile(const std::string& source, const std::string& target) {
     return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
 }
@@ -85,13 +71,6 @@ bool Win32FileOperations::replaceFile(const std::string& source, const std::stri
 bool Win32FileOperations::deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 bool Win32FileOperations::fileExists(const std::string& path) { return PathFileExistsA(path.c_str()) != 0; }
-
-bool Win32FileOperations::clearReadOnly(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
-    return SetFileAttributesA(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)) != 0;
-}
 
 namespace {
 

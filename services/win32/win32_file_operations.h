@@ -9,13 +9,11 @@ public:
     std::string tempFolderPath() override;
     bool createDirectory(const std::string& path) override;
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override;
-    bool copyFile(const std::string& source, const std::string& target) override;
     bool moveFile(const std::string& source, const std::string& target) override;
     bool replaceFile(const std::string& source, const std::string& target) override;
     bool deleteFile(const std::string& path) override;
     bool fileExists(const std::string& path) override;
     bool deleteDirectoryTree(const std::string& path) override;
-    bool clearReadOnly(const std::string& path) override;
     bool fileFacts(const std::string& path, FileFacts& facts) override;
     std::string volumeOf(const std::string& path) override;
     bool createHardLink(const std::string& source, const std::string& target) override;

@@ -43,15 +43,6 @@ public:
         files[path] = File{std::string(static_cast<const char*>(bytes), size), false};
         return true;
     }
-    bool copyFile(const std::string& source, const std::string& target) override {
-        log.push_back("copy " + source + " > " + target);
-        if (locked.count(normal(source))) return false;
-        auto found = files.find(normal(source));
-        if (found == files.end() || !folders.count(parentOf(target))) return false;
-        if (files.count(target) && files[target].readOnly) return false;
-        files[target] = found->second;
-        return true;
-    }
     // Renames within one drive only.
     bool moveFile(const std::string& source, const std::string& target) override {
         log.push_back("move " + source + " > " + target);
@@ -103,12 +94,6 @@ public:
         }
         for (auto it = folders.lower_bound(folder); it != folders.end() && startsWith(*it, folder);)
             it = folders.erase(it);
-        return true;
-    }
-    bool clearReadOnly(const std::string& path) override {
-        auto found = files.find(path);
-        if (found == files.end()) return false;
-        found->second.readOnly = false;
         return true;
     }
     bool fileFacts(const std::string& path, FileFacts& facts) override {

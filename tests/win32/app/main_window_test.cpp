@@ -37,17 +37,11 @@ public:
     std::string tempFolderPath() override { return "C:\\temp\\"; }
     bool createDirectory(const std::string&) override { return look(); }
     bool writeFileBytes(const std::string&, const void*, std::size_t) override { return look(); }
-    bool copyFile(const std::string&, const std::string&) override {
-        // As a huge job might, running out of memory halfway.
-        if (throwOnCopy) throw std::bad_alloc();
-        return look();
-    }
     bool moveFile(const std::string&, const std::string&) override { return look(); }
     bool replaceFile(const std::string&, const std::string&) override { return look(); }
     bool deleteFile(const std::string&) override { return look(); }
     bool fileExists(const std::string&) override { return false; }
     bool deleteDirectoryTree(const std::string&) override { return look(); }
-    bool clearReadOnly(const std::string&) override { return look(); }
     bool fileFacts(const std::string&, FileFacts& facts) override {
         facts = FileFacts();
         return look();

@@ -124,26 +124,6 @@ TEST(writeFileBytes, FailsWhileAnotherHandleHoldsTheFileUnshared) {
     EXPECT_EQ(readTextFile(file), "held");
 }
 
-TEST(copyFile, ReplacesAnExistingTargetAndKeepsReadOnly) {
-    ScratchFolder scratch;
-    writeTextFile(scratch / "source.txt", "source");
-    writeTextFile(scratch / "target.txt", "old target, longer than the source");
-    setReadOnly(scratch / "source.txt");
-    EXPECT_TRUE(fs.copyFile(scratch / "source.txt", scratch / "target.txt"));
-    EXPECT_EQ(readTextFile(scratch / "target.txt"), "source");
-    EXPECT_TRUE(isReadOnly(scratch / "target.txt"));
-    EXPECT_EQ(readTextFile(scratch / "source.txt"), "source");
-}
-
-TEST(copyFile, FailsForAMissingSourceOrAFolder) {
-    ScratchFolder scratch;
-    makeFolder(scratch / "folder");
-    EXPECT_FALSE(fs.copyFile(scratch / "missing.txt", scratch / "a.txt"));
-    EXPECT_FALSE(fs.copyFile(scratch / "folder", scratch / "b.txt"));
-    EXPECT_FALSE(exists(scratch / "a.txt"));
-    EXPECT_FALSE(exists(scratch / "b.txt"));
-}
-
 TEST(moveFile, FailsOntoAnExistingFileAndChangesNeither) {
     ScratchFolder scratch;
     writeTextFile(scratch / "source.txt", "source");

@@ -45,19 +45,6 @@ TEST(Win32FileOperations, ReplaceFileFailsOntoAReadOnlyFileOrAFolderAndChangesNo
     EXPECT_EQ(readTextFile(scratch / "archive.tar"), "new archive");
 }
 
-TEST(Win32FileOperations, ClearReadOnlyMakesAFileReplaceableAndDeletable) {
-    ScratchFolder scratch;
-    writeTextFile(scratch / "archive.tar", "new archive");
-    writeTextFile(scratch / "readonly.tar", "protected");
-    setReadOnly(scratch / "readonly.tar");
-    Win32FileOperations files;
-    EXPECT_TRUE(files.clearReadOnly(scratch / "readonly.tar"));
-    EXPECT_FALSE(isReadOnly(scratch / "readonly.tar"));
-    EXPECT_TRUE(files.replaceFile(scratch / "archive.tar", scratch / "readonly.tar"));
-    EXPECT_EQ(readTextFile(scratch / "readonly.tar"), "new archive");
-    EXPECT_FALSE(files.clearReadOnly(scratch / "missing.tar"));
-}
-
 TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles) {
     ScratchFolder scratch;
     makeFolder(scratch / "tree");
@@ -205,11 +192,12 @@ TEST(Win32FileOperations, CopyRefusesPathsTheAnsiFunctionsCannotReach) {
     ScratchFolder scratch;
     writeTextFile(scratch / "short.txt", "short");
     Win32FileOperations files;
+    auto go = [](unsigned long long) { return true; };
     const std::string tooLong = scratch / (std::string(260 - scratch.path().size(), 'n') + ".txt");
-    EXPECT_FALSE(files.copyFile(scratch / "short.txt", tooLong));
+    EXPECT_FALSE(files.copyInPieces(scratch / "short.txt", tooLong, CopyLifetime::Temporary, go));
     EXPECT_FALSE(exists(tooLong));
     const std::string fits = scratch / std::string(259 - scratch.path().size(), 'n');
-    EXPECT_TRUE(files.copyFile(scratch / "short.txt", fits));
+    EXPECT_TRUE(files.copyInPieces(scratch / "short.txt", fits, CopyLifetime::Temporary, go));
     EXPECT_EQ(readTextFile(fits), "short");
 }
 
