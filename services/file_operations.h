@@ -53,7 +53,8 @@ public:
     virtual std::string volumeOf(const std::string& path) = 0;
     // Gives the file at `source` the second name `target`: one file, its
     // bytes and attributes shared. False when the file system refuses, or
-    // when the file cannot be read now (another program holds it).
+    // when another program holds the file so that the second name could not
+    // be read or deleted now.
     virtual bool createHardLink(const std::string& source, const std::string& target) = 0;
     // A new file at `target` with the source's bytes and last-write time,
     // copied piece by piece, `progress` told after each piece. The copy is

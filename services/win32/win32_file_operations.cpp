@@ -98,16 +98,19 @@ std::string Win32FileOperations::volumeOf(const std::string& path) {
 
 bool Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
     if (!withinMaxPath(source) || !withinMaxPath(target)) return false;
-    // A link is made even to a file that another program holds open without
-    // sharing, and the tool would then fail to read it. It is opened here for
-    // reading as the tool opens it (sharing deletion too, so that the link
-    // itself is not refused); held open, no other program can lock it meanwhile.
-    HANDLE readable = CreateFileA(source.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (readable == INVALID_HANDLE_VALUE) return false;
+    // Sharing belongs to the file, whichever name opens it. A program that
+    // holds the file without letting others read it would keep the tool from
+    // reading the link; one that does not let others delete it (as a program
+    // writing the file does) would keep the clean-up from deleting the link.
+    // So the file is opened first as the tool and the clean-up open it, and
+    // held meanwhile; where that fails, the caller copies it instead (also a
+    // file the user may not delete: a copy is always safe).
+    HANDLE opened = CreateFileA(source.c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
     const bool linked = CreateHardLinkA(target.c_str(), source.c_str(), nullptr) != 0;
-    CloseHandle(readable);
+    CloseHandle(opened);
     return linked;
 }
 

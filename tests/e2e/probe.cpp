@@ -22,8 +22,10 @@
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
 //                               times and size, as Windows tells them
-//     hold PATH MS              opens PATH allowing no sharing, says so, and
-//                               keeps it open for MS (another program's lock)
+//     hold PATH MS [read]       opens PATH allowing no sharing, says so, and
+//                               keeps it open for MS (another program's lock);
+//                               with "read", opens it for writing and lets
+//                               others read it only (a program writing it)
 #include <windows.h>
 
 #include <fcntl.h>
@@ -218,8 +220,9 @@ int main()
         return ok ? 0 : 1;
     }
     if (command == "hold") {
-        HANDLE file = CreateFileW(wideFromUtf8(arg(0)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool writer = arg(2) == "read";
+        HANDLE file = CreateFileW(wideFromUtf8(arg(0)).c_str(), writer ? GENERIC_WRITE : GENERIC_READ,
+                                  writer ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return fail("cannot open the file");
         printLine("{\"held\":1}");
         Sleep((DWORD)number(1));

@@ -124,17 +124,42 @@ TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
     EXPECT_FALSE(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"));
 }
 
-TEST(Win32FileOperations, HardLinkIsRefusedForAFileAnotherProgramHoldsWithoutSharing) {
-    ScratchFolder scratch;
-    writeTextFile(scratch / "held.txt", "held");
-    HANDLE held = CreateFileA((scratch / "held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    Win32FileOperations files;
-    EXPECT_FALSE(files.createHardLink(scratch / "held.txt", scratch / "link.txt"));
-    EXPECT_FALSE(exists(scratch / "link.txt"));
-    CloseHandle(held);
-    EXPECT_TRUE(files.createHardLink(scratch / "held.txt", scratch / "link.txt"));
+// Another program holding the file: a link is made only where the tool can
+// read it and the clean-up delete it while that program holds on.
+struct Holder {
+    const char* what;
+    DWORD access;
+    DWORD sharing;
+    bool linked;
+};
+
+const Holder kHolders[] = {
+    {"reader sharing nothing", GENERIC_READ, 0, false},
+    {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false},
+    {"writer letting others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+    {"writer sharing everything", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+};
+
+TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) {
+    for (const Holder& holder : kHolders) {
+        SCOPED_TRACE(holder.what);
+        ScratchFolder scratch;
+        writeTextFile(scratch / "held.txt", "held");
+        HANDLE held = CreateFileA((scratch / "held.txt").c_str(), holder.access, holder.sharing, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Win32FileOperations files;
+        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt"), holder.linked);
+        EXPECT_EQ(exists(scratch / "link.txt"), holder.linked);
+        if (holder.linked) {
+            EXPECT_EQ(readTextFile(scratch / "link.txt"), "held");
+            EXPECT_TRUE(files.deleteFile(scratch / "link.txt"));
+        }
+        CloseHandle(held);
+        EXPECT_TRUE(files.createHardLink(scratch / "held.txt", scratch / "link.txt"));
+        EXPECT_TRUE(files.deleteFile(scratch / "link.txt"));
+        EXPECT_EQ(readTextFile(scratch / "held.txt"), "held");
+    }
 }
 
 FILETIME lastWriteOf(const std::string& path) {
