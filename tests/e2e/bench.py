@@ -242,6 +242,10 @@ def main():
                     # No run starts while an earlier one's writes still go to the disk.
                     os.sync()
                     measured[kind].append(program_run(h, app, out / "program.tar"))
+                    timed = measured[kind][-1]
+                    phases = ", ".join("-" if t is None else f"{t:.2f}" for t in timed["phases"])
+                    print(f"{case.label} run {run + 1} {kind}: {timed['wall']:.2f} s (phases {phases}),"
+                          f" tool directly {direct[-1]:.2f} s", file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
             rows.append((case.label, statistics.median(direct), measured))
