@@ -150,7 +150,8 @@ def start_with_files(h, case, exe):
 def summary(program, direct):
     """The columns after the direct tool's time for one program's runs."""
     wall = statistics.median([r["wall"] for r in program])
-    parts = [median([r["phases"][i] for r in program]) or float("nan") for i in range(4)]
+    parts = [median([r["phases"][i] for r in program]) for i in range(4)]
+    parts = [float("nan") if x is None else x for x in parts]
     cpu = median([r["cpu"] for r in program])
     slowest = max(r["answers"]["slowest_ms"] for r in program)
     over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)

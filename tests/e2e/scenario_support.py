@@ -3,7 +3,9 @@ user sees them, and the steps a scenario is made of (making files, dropping
 them, packing, judging a finished job)."""
 import os
 import random
+import subprocess
 import time
+from contextlib import contextmanager
 
 from harness import (ALL_BUTTONS, LIST_BOX, PROGRESS_BAR, START_PACKING, ScenarioFailure, centre, control_rect,
                      expect, windows_path)
@@ -181,3 +183,22 @@ def url_log_lines(h):
     if not h.url_log_file.exists():
         return []
     return h.url_log_file.read_text("utf-8").splitlines()
+
+
+@contextmanager
+def held_by_another_program(h, path, sharing=None):
+    """Another Wine process holds `path` open meanwhile: allowing no sharing,
+    or with sharing "read" writing it and letting others only read it."""
+    said = h.workdir / "holder.out"
+    with open(said, "wb") as sink:
+        holder = subprocess.Popen(["wine", str(h.tools.probe), "hold", windows_path(path), "120000"]
+                                  + ([sharing] if sharing else []),
+                                  env=h.env, cwd=h.workdir, stdin=subprocess.DEVNULL, stdout=sink,
+                                  stderr=subprocess.DEVNULL)
+    try:
+        h.wait_until("the other program to hold the file", lambda: b'"held"' in said.read_bytes(), 60)
+        yield holder
+    finally:
+        holder.kill()
+        holder.wait(30)
+

@@ -16,8 +16,9 @@ from archive_check import TAR_ENV, check_archive, member_names
 from cpu_watch import CpuWatch
 from harness import ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, START_PACKING, expect, windows_path
 from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect_bar_red,
-                              expect_clean_work_folder, expect_job_failed, expect_job_succeeded, job_states,
-                              make_files, make_large_file, pack, scenario, set_up)
+                              expect_clean_work_folder, expect_job_failed, expect_job_succeeded,
+                              held_by_another_program, job_states, make_files, make_large_file, pack, scenario,
+                              set_up)
 
 
 # --- packing --------------------------------------------------------------------------------
@@ -410,19 +411,10 @@ def missing_deleted(h):
 def missing_held_open(h):
     """A file that another program holds open with no sharing."""
     out, files, app, _ = set_up(h, "held", [("first.txt", 500), ("held.txt", 600), ("last.txt", 700)])
-    holder_out = h.workdir / "holder.out"
-    with open(holder_out, "wb") as sink:
-        holder = subprocess.Popen(["wine", str(h.tools.probe), "hold", windows_path(files[1]), "120000"],
-                                  env=h.env, cwd=h.workdir, stdin=subprocess.DEVNULL, stdout=sink,
-                                  stderr=subprocess.DEVNULL)
-    try:
-        h.wait_until("the other program to hold the file", lambda: b'"held"' in holder_out.read_bytes(), 60)
+    with held_by_another_program(h, files[1]):
         destination = out / "held.tar"
         expect_missing_shown(h, app, pack(h, app, destination), 1, "a file held open")
         check_archive(destination, [(files[0].name, files[0]), (files[2].name, files[2])])
-    finally:
-        holder.kill()
-        holder.wait(30)
     expect_clean_work_folder(h)
     h.finish_app(app)
 

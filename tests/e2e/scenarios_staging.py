@@ -4,7 +4,6 @@ file from another volume is copied while the window keeps answering, takes
 drops and closes."""
 import os
 import shutil
-import subprocess
 import tempfile
 import threading
 import time
@@ -14,7 +13,8 @@ from pathlib import Path
 from archive_check import TAR_ENV, check_archive, member_names
 from harness import LIST_BOX, START_PACKING, centre, control_rect, windows_path
 from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect, expect_clean_work_folder,
-                              expect_job_succeeded, job_states, make_files, make_large_file, pack, scenario)
+                              expect_job_succeeded, held_by_another_program, job_states, make_files, make_large_file,
+                              pack, scenario)
 from scenarios_packing import expect_same_tree, extract
 
 # The bar asked every this many ms during the job, each answer timed.
@@ -160,24 +160,17 @@ def held_by_a_writer(h):
     src = on_temp_volume(h, "writer")
     out = h.scratch("writer/out")
     files = make_files(src, [("first.txt", 500), ("written.log", 600), ("last.txt", 700)])
-    holder_out = h.workdir / "writer.out"
-    with open(holder_out, "wb") as sink:
-        holder = subprocess.Popen(["wine", str(h.tools.probe), "hold", windows_path(files[1]), "120000", "read"],
-                                  env=h.env, cwd=h.workdir, stdin=subprocess.DEVNULL, stdout=sink,
-                                  stderr=subprocess.DEVNULL)
     try:
-        h.wait_until("the other program to hold the file", lambda: b'"held"' in holder_out.read_bytes(), 60)
-        app = h.start_app()
-        drop_onto_list(h, app, files, len(files))
-        expect_job_succeeded(pack(h, app, out / "written.tar"))
-        check_archive(out / "written.tar", [(p.name, p) for p in files])
-        # Still held: a link to it could not have been deleted by now.
-        expect(holder.poll() is None, "the holder let go of the file before the job ended")
-        expect_clean_work_folder(h)
-        h.finish_app(app)
+        with held_by_another_program(h, files[1], "read") as holder:
+            app = h.start_app()
+            drop_onto_list(h, app, files, len(files))
+            expect_job_succeeded(pack(h, app, out / "written.tar"))
+            check_archive(out / "written.tar", [(p.name, p) for p in files])
+            # Still held: a second name of it could not have been deleted.
+            expect(holder.poll() is None, "the holder let go of the file before the job ended")
+            expect_clean_work_folder(h)
+            h.finish_app(app)
     finally:
-        holder.kill()
-        holder.wait(30)
         shutil.rmtree(src, ignore_errors=True)
 
 
