@@ -187,15 +187,18 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
     // A link shares its attributes with the user's file: a read-only one
     // could be deleted only by changing the user's file.
     if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {
-        if (fs_.createHardLink(item.source, target)) {
+        const LinkResult linked = fs_.createHardLink(item.source, target);
+        if (linked == LinkResult::Made) {
             addStaged(item.size);
             return true;
         }
-        // The name is taken: a copy could not have it either.
-        if (fs_.fileExists(target)) return false;
-        // A file system without links refuses every one: the rest of the
-        // entry is copied without asking again.
-        plan.linksRefused = true;
+        if (linked == LinkResult::Refused) {
+            // The name is taken: a copy could not have it either.
+            if (fs_.fileExists(target)) return false;
+            // A file system without links refuses every one: the rest of the
+            // entry is copied without asking again.
+            plan.linksRefused = true;
+        }
     }
     const unsigned long long before = stagedBytes_;
     const auto staged = [this, before](unsigned long long done) {

@@ -28,6 +28,16 @@ using CopyProgress = std::function<bool(unsigned long long copied)>;
 // it in memory only), or kept where it is.
 enum class CopyLifetime { Temporary, Lasting };
 
+// How an attempt at a second name for a file ended.
+enum class LinkResult {
+    Made,
+    // Not for this file, now: another program holds it so that the second
+    // name could not be read or deleted, or it cannot be opened at all.
+    Unavailable,
+    // The file system refuses (one without links, say), or the name is taken.
+    Refused,
+};
+
 // The file operations the packing job needs. Texts are ANSI code page bytes;
 // every operation reports failure only through its result.
 class FileOperations {
@@ -52,10 +62,8 @@ public:
     // "\\server\share\"; "" when it cannot be told.
     virtual std::string volumeOf(const std::string& path) = 0;
     // Gives the file at `source` the second name `target`: one file, its
-    // bytes and attributes shared. False when the file system refuses, or
-    // when another program holds the file so that the second name could not
-    // be read or deleted now.
-    virtual bool createHardLink(const std::string& source, const std::string& target) = 0;
+    // bytes and attributes shared.
+    virtual LinkResult createHardLink(const std::string& source, const std::string& target) = 0;
     // A new file at `target` with the source's bytes and last-write time,
     // copied piece by piece, `progress` told after each piece. The copy is
     // never read-only. Fails when something is at the target already or

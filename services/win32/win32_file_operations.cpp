@@ -96,8 +96,8 @@ std::string Win32FileOperations::volumeOf(const std::string& path) {
     return root;
 }
 
-bool Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
-    if (!withinMaxPath(source) || !withinMaxPath(target)) return false;
+LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
+    if (!withinMaxPath(source) || !withinMaxPath(target)) return LinkResult::Refused;
     // Sharing belongs to the file, whichever name opens it. A program that
     // holds the file without letting others read it would keep the tool from
     // reading the link; one that does not let others delete it (as a program
@@ -108,10 +108,10 @@ bool Win32FileOperations::createHardLink(const std::string& source, const std::s
     HANDLE opened = CreateFileA(source.c_str(), GENERIC_READ | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return false;
+    if (opened == INVALID_HANDLE_VALUE) return LinkResult::Unavailable;
     const bool linked = CreateHardLinkA(target.c_str(), source.c_str(), nullptr) != 0;
     CloseHandle(opened);
-    return linked;
+    return linked ? LinkResult::Made : LinkResult::Refused;
 }
 
 bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items) {

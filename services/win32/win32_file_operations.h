@@ -16,7 +16,7 @@ public:
     bool deleteDirectoryTree(const std::string& path) override;
     bool fileFacts(const std::string& path, FileFacts& facts) override;
     std::string volumeOf(const std::string& path) override;
-    bool createHardLink(const std::string& source, const std::string& target) override;
+    LinkResult createHardLink(const std::string& source, const std::string& target) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override;

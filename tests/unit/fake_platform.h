@@ -114,15 +114,16 @@ public:
         log.push_back("volume " + path);
         return path.size() >= 3 && path[1] == ':' ? path.substr(0, 3) : std::string();
     }
-    bool createHardLink(const std::string& source, const std::string& target) override {
+    LinkResult createHardLink(const std::string& source, const std::string& target) override {
         log.push_back("link " + source + " > " + target);
         const std::string from = normal(source);
-        if (linksRefused || locked.count(from) || from.compare(0, 3, target, 0, 3) != 0) return false;
+        if (linksRefused || from.compare(0, 3, target, 0, 3) != 0) return LinkResult::Refused;
         auto found = files.find(from);
-        if (found == files.end() || taken(target) || !folders.count(parentOf(target))) return false;
+        if (found == files.end() || locked.count(from) || written.count(from)) return LinkResult::Unavailable;
+        if (taken(target) || !folders.count(parentOf(target))) return LinkResult::Refused;
         files[target] = found->second;
         linkedTo[target] = from;
-        return true;
+        return LinkResult::Made;
     }
     // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`.
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
@@ -311,6 +312,7 @@ public:
     std::set<std::string> folders;
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing
+    std::set<std::string> written;  // open for writing: can be read, not deleted
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
     bool linksRefused = false;     // a file system without hard links

@@ -80,6 +80,9 @@ const LinkCase kLinkCases[] = {
      false, true, true},
     {"file another program holds open", "C:\\in\\a.txt", false,
      [](FakePlatform& s) { s.locked.insert("C:\\in\\a.txt"); }, true, false, true, false},
+    // Its second name could be read, but not deleted while the writer holds on.
+    {"file another program writes", "C:\\in\\a.txt", false,
+     [](FakePlatform& s) { s.written.insert("C:\\in\\a.txt"); }, true, false, true, true},
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.what; }
@@ -111,6 +114,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkOrCopy, ::testing::ValuesIn(kLinkCases),
                                  if (isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
+
+TEST_F(Staging, FileAnotherProgramWritesIsCopiedTheRestOfItsFolderStillLinked) {
+    sys.folders.insert("C:\\in\\tree\\");
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) sys.files[std::string("C:\\in\\tree\\") + name] = {name, false};
+    sys.written.insert("C:\\in\\tree\\a.txt");
+    files.addFile("C:\\in\\tree");
+    run();
+    EXPECT_EQ(sys.countOf("copy C:\\in\\tree\\a.txt > " + kStaging + "0\\tree\\a.txt"), 1u);
+    EXPECT_EQ(sys.countOf("link C:\\in\\tree\\b.txt > " + kStaging + "0\\tree\\b.txt"), 1u);
+    EXPECT_EQ(sys.countOf("link C:\\in\\tree\\c.txt > " + kStaging + "0\\tree\\c.txt"), 1u);
+    EXPECT_EQ(sys.linkedTo.size(), 2u);
+    EXPECT_TRUE(packedWhole());
+}
 
 TEST_F(Staging, ReadOnlyCopyIsNeverReadOnlyItself) {
     add("C:\\in\\ro.txt", "protected", true);

@@ -47,7 +47,9 @@ public:
         return look();
     }
     std::string volumeOf(const std::string&) override { return std::string(); }
-    bool createHardLink(const std::string&, const std::string&) override { return look(); }
+    LinkResult createHardLink(const std::string&, const std::string&) override {
+        return look() ? LinkResult::Made : LinkResult::Refused;
+    }
     bool copyInPieces(const std::string&, const std::string&, CopyLifetime, const CopyProgress&) override {
         // As a huge job might, running out of memory halfway.
         if (throwOnCopy) throw std::bad_alloc();

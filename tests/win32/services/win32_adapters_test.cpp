@@ -113,15 +113,15 @@ TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
     writeTextFile(scratch / "user.txt", "the user's bytes");
     makeFolder(scratch / "work");
     Win32FileOperations files;
-    ASSERT_TRUE(files.createHardLink(scratch / "user.txt", scratch / "work\\user.txt"));
+    ASSERT_EQ(files.createHardLink(scratch / "user.txt", scratch / "work\\user.txt"), LinkResult::Made);
     EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
     // A name taken already is not replaced.
     writeTextFile(scratch / "other.txt", "other");
-    EXPECT_FALSE(files.createHardLink(scratch / "other.txt", scratch / "work\\user.txt"));
+    EXPECT_EQ(files.createHardLink(scratch / "other.txt", scratch / "work\\user.txt"), LinkResult::Refused);
     EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
     EXPECT_TRUE(files.deleteDirectoryTree(scratch / "work"));
     EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
-    EXPECT_FALSE(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"));
+    EXPECT_EQ(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"), LinkResult::Unavailable);
 }
 
 // Another program holding the file: a link is made only where the tool can
@@ -149,14 +149,15 @@ TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) 
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         Win32FileOperations files;
-        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt"), holder.linked);
+        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt"),
+                  holder.linked ? LinkResult::Made : LinkResult::Unavailable);
         EXPECT_EQ(exists(scratch / "link.txt"), holder.linked);
         if (holder.linked) {
             EXPECT_EQ(readTextFile(scratch / "link.txt"), "held");
             EXPECT_TRUE(files.deleteFile(scratch / "link.txt"));
         }
         CloseHandle(held);
-        EXPECT_TRUE(files.createHardLink(scratch / "held.txt", scratch / "link.txt"));
+        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt"), LinkResult::Made);
         EXPECT_TRUE(files.deleteFile(scratch / "link.txt"));
         EXPECT_EQ(readTextFile(scratch / "held.txt"), "held");
     }
