@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkOrCopy, ::testing::ValuesIn(kLinkCases),
 
 TEST_F(Staging, FileAnotherProgramWritesIsCopiedTheRestOfItsFolderStillLinked) {
     sys.folders.insert("C:\\in\\tree\\");
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) sys.files[std::string("C:\\in\\tree\\") + name] = {name, false};
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        sys.files[std::string("C:\\in\\tree\\") + name] = {name, false};
     sys.written.insert("C:\\in\\tree\\a.txt");
     files.addFile("C:\\in\\tree");
     run();

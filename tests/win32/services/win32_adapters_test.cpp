@@ -121,7 +121,8 @@ TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
     EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
     EXPECT_TRUE(files.deleteDirectoryTree(scratch / "work"));
     EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
-    EXPECT_EQ(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"), LinkResult::Unavailable);
+    EXPECT_EQ(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"),
+              LinkResult::Unavailable);
 }
 
 // Another program holding the file: a link is made only where the tool can
