@@ -162,6 +162,10 @@ def summary(program, direct):
             + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
 
 
+def phases_text(phases):
+    return ", ".join("n/a" if t is None else f"{t:.2f}" for t in phases)
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -244,9 +248,9 @@ def main():
                     os.sync()
                     measured[kind].append(program_run(h, app, out / "program.tar"))
                     timed = measured[kind][-1]
-                    phases = ", ".join("-" if t is None else f"{t:.2f}" for t in timed["phases"])
-                    print(f"{case.label} run {run + 1} {kind}: {timed['wall']:.2f} s (phases {phases}),"
-                          f" tool directly {direct[-1]:.2f} s", file=sys.stderr, flush=True)
+                    print(f"{case.label} run {run + 1} {kind}: {timed['wall']:.2f} s"
+                          f" (phases {phases_text(timed['phases'])}), tool directly {direct[-1]:.2f} s",
+                          file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
             rows.append((case.label, statistics.median(direct), measured))
@@ -267,7 +271,7 @@ def main():
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         print(f"{label}: slowest answer {worst['answers']['slowest_ms']} ms, asked "
               f"{worst['answers']['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
-              f"(phases {', '.join('n/a' if x is None else f'{x:.2f}' for x in worst['phases'])})")
+              f"(phases {phases_text(worst['phases'])})")
         if "baseline" in measured:
             walls = {kind: statistics.median(r["wall"] for r in runs) for kind, runs in measured.items()}
             print(f"{label}: program / baseline {walls['program'] / walls['baseline']:.2f}")

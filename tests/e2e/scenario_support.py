@@ -201,4 +201,3 @@ def held_by_another_program(h, path, sharing=None):
     finally:
         holder.kill()
         holder.wait(30)
-

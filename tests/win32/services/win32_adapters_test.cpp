@@ -185,10 +185,11 @@ TEST(Win32FileOperations, CopyInPiecesTellsEachPieceAndKeepsBytesAndLastWriteTim
 
     Win32FileOperations files;
     std::vector<unsigned long long> told;
-    ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", CopyLifetime::Temporary, [&](unsigned long long copied) {
-        told.push_back(copied);
-        return true;
-    }));
+    ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", CopyLifetime::Temporary,
+                                   [&](unsigned long long copied) {
+                                       told.push_back(copied);
+                                       return true;
+                                   }));
     EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
     EXPECT_EQ(told, (std::vector<unsigned long long>{kCopyPieceBytes, 2 * kCopyPieceBytes, bytes.size()}));
     const FILETIME copied = lastWriteOf(scratch / "copy.bin");
@@ -211,8 +212,6 @@ TEST(Win32FileOperations, CopyInPiecesReplacesNothingAndLeavesNothingWhenStopped
     EXPECT_FALSE(exists(scratch / "stopped.bin"));
     EXPECT_FALSE(files.copyInPieces(scratch / "missing.bin", scratch / "none.bin", CopyLifetime::Lasting, go));
     EXPECT_FALSE(exists(scratch / "none.bin"));
-    const std::string tooLong = scratch / (std::string(260 - scratch.path().size(), 'n') + ".txt");
-    EXPECT_FALSE(files.copyInPieces(scratch / "source.bin", tooLong, CopyLifetime::Lasting, go));
 }
 
 TEST(Win32FileOperations, CopyRefusesPathsTheAnsiFunctionsCannotReach) {
