@@ -5,8 +5,9 @@
 namespace {
 
 // No -v: nothing reads the listing, and under Wine writing it costs more
-// than packing a small file.
-const char kToolCommand[] = "quib_tar -cf ";
+// than packing a small file. ".\" finds the tool in the work folder also
+// where NoDefaultCurrentDirectoryInExePath keeps cmd from looking there.
+const char kToolCommand[] = ".\\quib_tar -cf ";
 // -n: each name stands for itself; a folder's contents are named one by one,
 // since they may lie in more than one staging folder.
 const char kOneByOne[] = " -n";
@@ -14,9 +15,12 @@ const char kOneByOne[] = " -n";
 const char kDiscardListing[] = " 2>nul";
 // The space before ">" keeps a one-digit status from being read as the
 // number of the handle to redirect.
-// "if errorlevel 1" tests the status itself; %errorlevel% would expand to an
-// environment variable of that name where the user has one.
-const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
+// "if errorlevel N" tests the status itself (%errorlevel% would expand to an
+// environment variable of that name where the user has one), but only as
+// "at least N": a crash status such as 0xC0000005 is negative, so a status
+// below 0 is a failure as well as one of 1 or more.
+const char kMarkerLine[] =
+    "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
 // In a plain names file a line holding only this makes the tool change to
 // the folder on the next line, taken from the folder it is in; every other
 // line is a name, read as it stands ("-x" and "@x" included).

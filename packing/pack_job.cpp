@@ -128,12 +128,18 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, JobProgress& 
     outcome.firstMissing = staging.firstMissing();
     if (!staged) return outcome;
     ToolRun tool = runScript(archiveName, staging.expectedArchiveBytes(), progress);
+    const int changed = staging.firstChanged();
+    if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;
     // An archive with fewer entries is still what the user asked for, less
-    // what is missing, so it goes to the destination all the same.
-    if (!tool.archiveWritten) return outcome;
+    // what is missing, so it goes to the destination all the same. One the
+    // tool gave up on (it stops at the first file it cannot read, or when
+    // the disk is full) lacks entries nobody knows of, and one with a file
+    // that changed as it was read holds a wrong entry: neither takes the
+    // place of what the user has.
+    if (!tool.archiveWritten || !tool.storedEverything || changed >= 0) return outcome;
     progress.reach(JobProgress::kPacked);
     if (!putInPlace(work.file(archiveName), destination, progress)) return outcome;
-    outcome.everythingPacked = tool.storedEverything && outcome.firstMissing < 0;
+    outcome.everythingPacked = outcome.firstMissing < 0;
     return outcome;
 }
 

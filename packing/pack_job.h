@@ -28,7 +28,9 @@ public:
 private:
     struct Outcome {
         bool everythingPacked = false;
-        int firstMissing = -1;  // entry index, or -1 when none is known
+        // The first entry not in the archive, or in it with bytes that
+        // changed as they were read; -1 when none is known.
+        int firstMissing = -1;
     };
     struct ToolRun {
         bool archiveWritten = false;

@@ -43,6 +43,8 @@ void EntryStaging::stageEntries(std::size_t count) {
     survey(count);
     staged_.clear();
     toolNames_.clear();
+    linked_.clear();
+    firstChanged_ = -1;
     archiveSize_ = ArchiveSize();
     stagedBytes_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -64,6 +66,24 @@ int EntryStaging::firstMissing() const {
     return -1;
 }
 
+int EntryStaging::firstChanged() {
+    for (const Linked& file : linked_)
+        if (changedSince(file.source, file.facts)) noteChanged(file.entry);
+    linked_.clear();
+    return firstChanged_;
+}
+
+// Size and last-write time: a file cut short or rewritten shows in either.
+bool EntryStaging::changedSince(const std::string& source, const FileFacts& before) {
+    FileFacts now;
+    return !fs_.fileFacts(source, now) || now.size != before.size || now.lastWrite != before.lastWrite;
+}
+
+void EntryStaging::noteChanged(std::size_t entry) {
+    const int index = static_cast<int>(entry);
+    if (firstChanged_ < 0 || index < firstChanged_) firstChanged_ = index;
+}
+
 // Everything is listed before anything is staged, so that the bar can
 // follow the bytes staged out of all there are.
 void EntryStaging::survey(std::size_t count) {
@@ -73,6 +93,7 @@ void EntryStaging::survey(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         pacer_.step();
         plans_.push_back(surveyEntry(i));
+        plans_.back().entry = i;
         for (const Item& item : plans_.back().items) totalBytes_ += item.size;
     }
 }
@@ -184,11 +205,14 @@ bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) 
 }
 
 bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& plan) {
+    FileFacts facts;
+    if (!fs_.fileFacts(item.source, facts)) return false;
     // A link shares its attributes with the user's file: a read-only one
     // could be deleted only by changing the user's file.
     if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {
         const LinkResult linked = fs_.createHardLink(item.source, target);
         if (linked == LinkResult::Made) {
+            linked_.push_back(Linked{plan.entry, item.source, facts});
             addStaged(item.size);
             return true;
         }
@@ -207,8 +231,10 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
         return true;
     };
     const bool copied = fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged);
-    if (copied) addStaged(item.size);
-    return copied;
+    if (!copied) return false;
+    if (changedSince(item.source, facts)) noteChanged(plan.entry);
+    addStaged(item.size);
+    return true;
 }
 
 void EntryStaging::addStaged(unsigned long long bytes) {

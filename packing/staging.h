@@ -37,6 +37,10 @@ public:
     bool literalNames() const { return literalNames_; }
     // The first entry that could not be staged, or -1.
     int firstMissing() const;
+    // The first entry with a file that changed while it was copied, or since
+    // it was linked (asked once the tool has read it), or -1: the archive
+    // may hold some of its old bytes and some of its new ones.
+    int firstChanged();
     // About the size of the archive of everything staged.
     unsigned long long expectedArchiveBytes() const { return archiveSize_.expected(); }
 
@@ -56,6 +60,7 @@ private:
     };
     // What one entry is made of, surveyed before anything is staged.
     struct Plan {
+        std::size_t entry = 0;
         bool stageable = false;
         int sameAs = -1;        // an earlier entry of the same path
         bool complete = true;   // every part of a folder could be listed
@@ -77,6 +82,15 @@ private:
     bool put(const Item& item, const std::string& target, Plan& plan);
     bool stageFile(const Item& item, const std::string& target, Plan& plan);
     void addStaged(unsigned long long bytes);
+    bool changedSince(const std::string& source, const FileFacts& before);
+    void noteChanged(std::size_t entry);
+
+    // A linked file, as it was when it was linked: the tool reads it later.
+    struct Linked {
+        std::size_t entry;
+        std::string source;
+        FileFacts facts;
+    };
 
     const FileList& files_;
     FileOperations& fs_;
@@ -89,6 +103,8 @@ private:
     std::vector<Plan> plans_;
     std::vector<Staged> staged_;
     std::vector<ToolName> toolNames_;
+    std::vector<Linked> linked_;
+    int firstChanged_ = -1;
     ArchiveSize archiveSize_;
     bool literalNames_ = false;
     unsigned long long totalBytes_ = 0;

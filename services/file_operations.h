@@ -19,6 +19,8 @@ struct FileFacts {
     bool isFolder = false;
     bool readOnly = false;
     unsigned long long size = 0;
+    // In the file system's own units; compared, never shown.
+    unsigned long long lastWrite = 0;
 };
 
 // Told the bytes copied so far after each piece of a copy; false stops it.

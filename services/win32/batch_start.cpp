@@ -37,7 +37,7 @@ std::string commandInterpreterPath() {
 }
 
 std::string batchCommandLine(const std::string& interpreter, const std::string& script) {
-    return "\"" + interpreter + "\" /d /s /c \"\"" + script + "\"\"";
+    return "\"" + interpreter + "\" /d /v:off /s /c \"\"" + script + "\"\"";
 }
 
 void* startBatchHidden(const std::string& script, const std::string& folder) {

@@ -6,7 +6,9 @@
 std::string commandInterpreterPath();
 
 // The command line that has `interpreter` run the batch file at `script`
-// and end: /d leaves out the user's AutoRun commands; with /s the outer
+// and end: /d leaves out the user's AutoRun commands; /v:off keeps a "!"
+// in a name literal where the user turned delayed expansion on in the
+// registry (cmd would take it for a variable's bounds); with /s the outer
 // quotes are the only ones removed, so the quoted path stays whole whatever
 // it contains.
 std::string batchCommandLine(const std::string& interpreter, const std::string& script);

@@ -74,7 +74,7 @@ bool Win32FileOperations::fileExists(const std::string& path) { return PathFileE
 
 namespace {
 
-unsigned long long sizeOf(DWORD high, DWORD low) {
+unsigned long long fromHalves(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
@@ -86,7 +86,8 @@ bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
     facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     facts.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    facts.size = sizeOf(data.nFileSizeHigh, data.nFileSizeLow);
+    facts.size = fromHalves(data.nFileSizeHigh, data.nFileSizeLow);
+    facts.lastWrite = fromHalves(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 
@@ -128,7 +129,7 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
         items.push_back(FolderItem{entry.cFileName, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                                    (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
                                    (attributes & FILE_ATTRIBUTE_READONLY) != 0,
-                                   sizeOf(entry.nFileSizeHigh, entry.nFileSizeLow)});
+                                   fromHalves(entry.nFileSizeHigh, entry.nFileSizeLow)});
     } while (FindNextFileA(listing, &entry));
     // A listing cut short by an error would pass for a complete one.
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;

@@ -20,6 +20,7 @@ public:
         std::string bytes;
         bool readOnly = false;
         bool temporary = false;  // made as a copy to be read once and deleted
+        unsigned long long lastWrite = 0;
     };
     enum class Tool { Packs, EndsWithoutMarker, WritesMarkerOnly, NeverStarts };
 
@@ -107,6 +108,7 @@ public:
         if (found == files.end()) return false;
         facts.readOnly = found->second.readOnly;
         facts.size = found->second.bytes.size();
+        facts.lastWrite = found->second.lastWrite;
         return true;
     }
     // The drive letter's root; links only within one drive.
@@ -140,6 +142,7 @@ public:
             if (!progress(done)) return false;
         }
         files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
+        if (changesWhenRead.count(from)) cutShort(from);
         return true;
     }
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {
@@ -256,9 +259,17 @@ public:
             scriptEndsAt = clock + static_cast<unsigned long long>(scriptLingers);
         if (tool == Tool::EndsWithoutMarker) return;
         std::string work = std::string(kTemp) + "tar_tools\\";
+        for (const auto& link : linkedTo)
+            if (changesWhenRead.count(link.second) && files.count(link.first)) cutShort(link.second);
         if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
         // What the marker line writes.
         files[work + "quib"] = File{std::string(toolStatus ? "1" : "0") + " \r\n", false};
+    }
+    // Another program cuts the file short, as a log is rotated.
+    void cutShort(const std::string& path) {
+        File& file = files[path];
+        file.bytes.resize(file.bytes.size() / 2);
+        ++file.lastWrite;
     }
     void endScript() {
         scriptEnded = true;
@@ -313,6 +324,7 @@ public:
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing
     std::set<std::string> written;  // open for writing: can be read, not deleted
+    std::set<std::string> changesWhenRead;  // changed by another program as it is read
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
     bool linksRefused = false;     // a file system without hard links

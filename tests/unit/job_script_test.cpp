@@ -13,13 +13,14 @@ bool sameBytes(const std::string& text, std::string& batch) {
     return true;
 }
 
-const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
+const char kMarkerLine[] =
+    "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
 
 TEST(JobScript, ToolReadsTheNamesFileChangingToEachStagingFolderInTurn) {
     const std::vector<ToolName> names = {
         {0, "a.txt"}, {0, "b c.txt"}, {1, "tree"}, {1, "tree/x.txt"}, {2, "tree/x2.txt"}, {0, "a.txt"}};
     JobScript script = makeJobScript("backup.tar", names, false, sameBytes);
-    EXPECT_EQ(script.text, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
     // Each "-C" is taken from the folder the one before changed to.
     EXPECT_EQ(script.namesFile,
               "-C\nfiles/0\na.txt\nb c.txt\n"
@@ -48,7 +49,7 @@ TEST(JobScript, OnlyATopLevelNameOfExactlyTheFolderWordNeedsLiteralNames) {
 TEST(JobScript, LiteralNamesAreSeparatedByZeroBytesFromTheOneStagingFolder) {
     const std::vector<ToolName> names = {{0, "-C"}, {0, "tree"}, {0, "tree/-C"}, {0, "@y"}};
     JobScript script = makeJobScript("x.tar", names, true, sameBytes);
-    EXPECT_EQ(script.text, std::string("quib_tar -cf \"x.tar\" -n -C files/0 --null -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"x.tar\" -n -C files/0 --null -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(script.namesFile, std::string("-C") + '\0' + "tree" + '\0' + "tree/-C" + '\0' + "@y" + '\0');
 }
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ScriptArgument, ::testing::ValuesIn(kArguments))
 
 TEST(JobScript, ArchiveNameIsQuotedAndEscapedOnTheLine) {
     JobScript script = makeJobScript("out (1) & 100%.tar", {{0, "a"}}, false, sameBytes);
-    EXPECT_EQ(script.text, std::string("quib_tar -cf \"out (1) & 100%%.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"out (1) & 100%%.tar\" -n -T names 2>nul") + kMarkerLine);
 }
 
 TEST(JobScript, LineIsWrittenInTheInterpreterEncodingAndTheNamesAsTheyAre) {
@@ -90,7 +91,7 @@ TEST(JobScript, LineIsWrittenInTheInterpreterEncodingAndTheNamesAsTheyAre) {
     // A name the interpreter's encoding has no equivalent for never passes
     // through it: the tool reads the names file in the system code page.
     JobScript script = makeJobScript("x.tar", {{0, "a"}, {0, "\x80\x41"}}, false, upper);
-    EXPECT_EQ(script.text, std::string("QUIB_TAR -CF \"X.TAR\" -N -T NAMES 2>NUL") + kMarkerLine);
+    EXPECT_EQ(script.text, std::string(".\\QUIB_TAR -CF \"X.TAR\" -N -T NAMES 2>NUL") + kMarkerLine);
     EXPECT_EQ(script.namesFile, "-C\nfiles/0\na\n\x80\x41\n");
 }
 

@@ -20,7 +20,8 @@ const ToolPayload kPayload{kFiles, 2};
 const std::string kWork = "C:\\temp\\tar_tools\\";
 // The first numbered staging folder.
 const std::string kStaged = kWork + "files\\0\\";
-const char kMarkerLine[] = "\r\nif errorlevel 1 (echo 1 > quib) else echo 0 > quib";
+const char kMarkerLine[] =
+    "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
 
 class PackJobTest : public ::testing::Test {
 protected:
@@ -107,7 +108,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
@@ -397,6 +398,7 @@ struct OutcomeCase {
     int missingRow;           // -1: none shown
     bool packed;              // ends at 100 in the normal look
     const char* destination;  // "old" when the job must leave it alone
+    bool toolRuns = true;
 };
 
 const OutcomeCase kOutcomes[] = {
@@ -425,12 +427,26 @@ const OutcomeCase kOutcomes[] = {
     {"same name from another folder", {"D:\\src\\a.txt", "D:\\other\\a.txt", "D:\\src\\b c.txt"},
      [](FakePlatform&) {}, 1, false, "tar of 2"},
     {"same path listed twice", {"D:\\src\\a.txt", "D:\\src\\a.txt"}, [](FakePlatform&) {}, -1, true, "tar of 1"},
-    {"tool reports a failure", {"D:\\src\\a.txt"}, [](FakePlatform& s) { s.toolStatus = 1; }, -1, false,
-     "tar of 1"},
+    // The tool gave up part way (a file it could not read, a full disk):
+    // what it wrote lacks entries nobody can name.
+    {"tool reports a failure", {"D:\\src\\a.txt"}, [](FakePlatform& s) { s.toolStatus = 1; }, -1, false, "old"},
+    {"tool fails where an entry is missing too", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) {
+         s.toolStatus = 1;
+         s.locked.insert("D:\\src\\a.txt");
+     },
+     0, false, "old"},
+    // Its entry would hold some old bytes and some new ones, or zeros.
+    {"file changes while it is copied", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) { s.changesWhenRead.insert("D:\\src\\b c.txt"); }, 1, false, "old"},
+    {"linked file is cut short as the tool reads it", {"D:\\src\\a.txt", "C:\\in\\log.txt"},
+     [](FakePlatform& s) { s.changesWhenRead.insert("C:\\in\\log.txt"); }, 1, false, "old"},
+    {"linked file in a folder is cut short", {"C:\\in"},
+     [](FakePlatform& s) { s.changesWhenRead.insert("C:\\in\\log.txt"); }, 0, false, "old"},
     {"nothing could be staged", {"D:\\src\\a.txt", "C:\\"},
-     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old"},
+     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old", false},
     {"first of two same names is gone", {"D:\\src\\a.txt", "D:\\other\\a.txt"},
-     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old"},
+     [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old", false},
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.what; }
@@ -446,6 +462,8 @@ protected:
         sys.files["D:\\src\\tree\\sub\\y.txt"] = {"y", false};
         sys.files["D:\\src\\tree\\sub\\z.txt"] = {"z", false};
         sys.files["D:\\other\\a.txt"] = {"other", false};
+        sys.folders.insert("C:\\in\\");
+        sys.files["C:\\in\\log.txt"] = {"log lines", false};
     }
 };
 
@@ -463,7 +481,7 @@ TEST_P(StagingOutcome, ShowsTheFirstMissingEntryAndKeepsWhatWasPacked) {
     EXPECT_FALSE(workFolderLeft());
     EXPECT_EQ(files.size(), c.dropped.size());
     // Nothing to pack starts no tool.
-    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat") >= 0, std::string(c.destination) != "old");
+    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat") >= 0, c.toolRuns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StagingOutcome, ::testing::ValuesIn(kOutcomes),
@@ -504,7 +522,7 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
                                                 "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
                                                 "0\\tree\\sub\\"}));
-    EXPECT_EQ(script, std::string("quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
     // Every file and folder by its own name, the folders before what they hold.
     EXPECT_EQ(names, "-C\nfiles/0\ntree\ntree/x.txt\ntree/empty\ntree/sub\ntree/sub/y.txt\ntree/sub/z.txt\n");
 }

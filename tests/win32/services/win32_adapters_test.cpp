@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "../../../packing/job_script.h"
 #include "test_support.h"
 #include "win32/ansi_code_page.h"
+#include "win32/batch_start.h"
 #include "win32/code_page_text.h"
 #include "win32/piece_copy.h"
 #include "win32/win32_file_operations.h"
@@ -292,32 +294,84 @@ bool endsWithin(ProcessOperations::ProcessHandle process, DWORD milliseconds) {
     return WaitForSingleObject(static_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;
 }
 
-TEST(Win32ProcessOperations, MarkerLineRecordsWhetherTheLineBeforeFailed) {
+bool sameBytes(const std::string& text, std::string& batch) {
+    batch = text;
+    return true;
+}
+
+// Runs the script as the job does and waits for its interpreter to end.
+void runScript(Win32ProcessOperations& processes, const std::string& script, const std::string& folder) {
+    ProcessOperations::ProcessHandle process = processes.startHidden(script, folder);
+    ASSERT_NE(process, nullptr);
+    bool ended = false;
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    while (!ended && GetTickCount64() < deadline) ended = processes.waitForInputOrExit(process, 500);
+    processes.closeProcess(process);
+    EXPECT_TRUE(ended);
+}
+
+// The job script with a stand-in tool that records its command line and
+// exits with the status it is told.
+TEST(Win32ProcessOperations, JobScriptRunsTheToolBesideItAndItsMarkerRecordsEveryFailure) {
     ScratchFolder scratch;
-    const std::string script = makeJobScript("x.tar", {{0, "a"}}, false, [](const std::string& text, std::string& batch) {
-                                   batch = text;
-                                   return true;
-                               }).text;
-    const std::string markerLine = script.substr(script.find("\r\n"));
+    ASSERT_TRUE(CopyFileA(helperPath("plovex_start_recorder.exe").c_str(), (scratch / "quib_tar.exe").c_str(), FALSE));
+    writeTextFile(scratch / "tar.bat", makeJobScript("x!y!.tar", {{0, "a"}}, false, sameBytes).text);
+    const std::string record = scratch / "record.txt";
+    EnvironmentOverride recordTo("PLOVEX_START_RECORD", record.c_str());
+    // Neither may change what runs: cmd then looks for programs only on the
+    // path, and a variable named ERRORLEVEL must not speak for the tool.
+    EnvironmentOverride noCurrentFolder("NoDefaultCurrentDirectoryInExePath", "1");
+    EnvironmentOverride errorLevel("ERRORLEVEL", "0");
     Win32ProcessOperations processes;
-    // A variable named ERRORLEVEL must not speak for the tool.
-    SetEnvironmentVariableA("ERRORLEVEL", "0");
-    for (int status : {0, 1, 2, 9}) {
+    // 0xC0000005 is an access violation: every crash status is negative as
+    // a 32-bit number, as is -1.
+    for (long long status : {0LL, 1LL, 2LL, 9LL, 255LL, -1LL, 0xC0000005LL, 0xC0000409LL}) {
         SCOPED_TRACE(status);
         DeleteFileA((scratch / "quib").c_str());
-        writeTextFile(scratch / "job.bat", "cmd /c exit " + std::to_string(status) + markerLine);
-        ProcessOperations::ProcessHandle process = processes.startHidden(scratch / "job.bat", scratch.path());
-        ASSERT_NE(process, nullptr);
-        bool ended = false;
-        const ULONGLONG deadline = GetTickCount64() + 30000;
-        while (!ended && GetTickCount64() < deadline) ended = processes.waitForInputOrExit(process, 500);
-        processes.closeProcess(process);
+        DeleteFileA(record.c_str());
+        EnvironmentOverride exitWith("PLOVEX_EXIT_STATUS", std::to_string(status).c_str());
+        runScript(processes, scratch / "tar.bat", scratch.path());
+        // The "!" of the archive name reached the tool as it stands.
+        EXPECT_NE(readTextFile(record).find("-cf \"x!y!.tar\" -n"), std::string::npos) << readTextFile(record);
         const std::string marker = readTextFile(scratch / "quib");
         EXPECT_TRUE(markerComplete(marker)) << marker;
         EXPECT_EQ(toolSucceeded(marker), status == 0) << marker;
         EXPECT_EQ(marker, status ? "1 \r\n" : "0 \r\n");
     }
-    SetEnvironmentVariableA("ERRORLEVEL", nullptr);
+}
+
+// The user may have turned delayed expansion on for every cmd; the job's own
+// switch has the last word. The same line with the switch turned round
+// shows what it guards against.
+TEST(Win32ProcessOperations, ScriptKeepsAnExclamationMarkWhateverTheDelayedExpansionDefault) {
+    const std::string interpreter = commandInterpreterPath();
+    ASSERT_FALSE(interpreter.empty());
+    struct Row {
+        const char* from;
+        const char* to;
+        bool nameKept;
+    };
+    const Row rows[] = {{"", "", true}, {"/v:off", "/v:on", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.to);
+        ScratchFolder scratch;
+        writeTextFile(scratch / "job.bat", "@echo made> \"a!b!.txt\"\r\n");
+        std::string line = batchCommandLine(interpreter, scratch / "job.bat");
+        if (*row.from) {
+            const std::size_t at = line.find(row.from);
+            ASSERT_NE(at, std::string::npos) << line;
+            line.replace(at, std::strlen(row.from), row.to);
+        }
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        ASSERT_TRUE(CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                   scratch.path().c_str(), &startup, &started));
+        CloseHandle(started.hThread);
+        EXPECT_EQ(WaitForSingleObject(started.hProcess, 30000), WAIT_OBJECT_0);
+        CloseHandle(started.hProcess);
+        EXPECT_EQ(exists(scratch / "a!b!.txt"), row.nameKept) << listingOf(scratch.path()).size();
+    }
 }
 
 TEST(Win32ProcessOperations, StartHiddenRunsABatchFileInTheFolderUntilItEnds) {
@@ -366,7 +420,7 @@ TEST(Win32ProcessOperations, StartHiddenRunsTheInterpreterOfComSpecWithTheExactC
     processes.closeProcess(process);
 
     const std::string folderItself = folder.substr(0, folder.size() - 1);
-    EXPECT_EQ(readTextFile(record), "line=\"" + interpreter + "\" /d /s /c \"\"" + folder + "tar.bat\"\"\n" +
+    EXPECT_EQ(readTextFile(record), "line=\"" + interpreter + "\" /d /v:off /s /c \"\"" + folder + "tar.bat\"\"\n" +
                                         "show=0\n" + "cwd=" + folderItself + "\n" + "console shown=0");
 }
 

@@ -1,10 +1,12 @@
 // Test helper, put in place of the command interpreter: writes how it was
 // started (its whole command line, the show command, its current folder,
 // whether it has a console window) into the file named by the environment
-// variable PLOVEX_START_RECORD, one "key=value" per line.
+// variable PLOVEX_START_RECORD, one "key=value" per line. Put in place of
+// the tar tool, it then exits with the status in PLOVEX_EXIT_STATUS.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main() {
@@ -24,5 +26,9 @@ int main() {
     std::fprintf(out, "line=%s\nshow=%d\ncwd=%s\nconsole shown=%d", GetCommandLineA(), show, folder,
                  consoleShown ? 1 : 0);
     std::fclose(out);
-    return MoveFileA(partial.c_str(), output) ? 0 : 4;
+    if (!MoveFileA(partial.c_str(), output)) return 4;
+    char status[32] = "";
+    if (!GetEnvironmentVariableA("PLOVEX_EXIT_STATUS", status, sizeof status)) return 0;
+    // Exited as a crashed program would, negative statuses included.
+    ExitProcess(static_cast<UINT>(std::strtoll(status, nullptr, 10)));
 }
