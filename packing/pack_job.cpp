@@ -58,6 +58,15 @@ public:
         return locked_;
     }
 
+    // Nothing was touched: no clean-up, only the failure shown.
+    void refuse(int row) {
+        unlock();
+        view_.setProgressFailed(true);
+        if (row >= 0) view_.showMissingEntry(row);
+        view_.setButtonsEnabled(true);
+        finished_ = true;
+    }
+
     // `firstMissing`: the first entry not in the archive, or -1.
     void finish(bool everythingPacked, int firstMissing) {
         cleanUpWorkFolder(fs_, processes_);
@@ -107,24 +116,45 @@ void PackJob::run() {
     if (fs_.tempFolderPath().empty()) return;
     // Running unlocked would share the work folder with another instance.
     if (!job.lock()) return;
+    // Taken here, with the lock held: files dropped while another instance
+    // packed are part of this job, files dropped from here on are not.
+    const std::size_t count = files_.size();
+    int row = -1;
+    if (workFolderHolds(destination, count, row)) {
+        job.refuse(row);
+        return;
+    }
     // A tool left running by an instance that died mid-job still holds the
     // payload files: it is ended, and what it left removed, first.
     cleanUpWorkFolder(fs_, processes_);
-    Outcome outcome = packInto(destination, job.progress());
+    Outcome outcome = packInto(destination, count, job.progress());
     job.finish(outcome.everythingPacked, outcome.firstMissing);
+}
+
+// The work folder is deleted before and after every job: a destination or
+// an entry inside it would go with it. `row` is the first such entry, or -1
+// when only the destination lies there.
+bool PackJob::workFolderHolds(const std::string& destination, std::size_t count, int& row) {
+    WorkFolder work(fs_);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!work.holds(files_.entry(i).sourcePath, codePage_)) continue;
+        row = static_cast<int>(i);
+        return true;
+    }
+    return work.holds(destination, codePage_);
 }
 
 std::string PackJob::askDestination() {
     return dialog_.askTarDestination();
 }
 
-PackJob::Outcome PackJob::packInto(const std::string& destination, JobProgress& progress) {
+PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t count, JobProgress& progress) {
     WorkFolder work(fs_);
     std::string archiveName = memberNameOf(destination, codePage_);
     EntryStaging staging(files_, fs_, processes_, progress);
     Outcome outcome;
 
-    bool staged = stage(archiveName, staging, progress);
+    bool staged = stage(archiveName, count, staging, progress);
     outcome.firstMissing = staging.firstMissing();
     if (!staged) return outcome;
     ToolRun tool = runScript(archiveName, staging.expectedArchiveBytes(), progress);
@@ -143,7 +173,8 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, JobProgress& 
     return outcome;
 }
 
-bool PackJob::stage(const std::string& archiveName, EntryStaging& staging, JobProgress& progress) {
+bool PackJob::stage(const std::string& archiveName, std::size_t count, EntryStaging& staging,
+                    JobProgress& progress) {
     WorkFolder work(fs_);
     fs_.createDirectory(work.path());
     fs_.createDirectory(work.stagingPath());
@@ -153,9 +184,6 @@ bool PackJob::stage(const std::string& archiveName, EntryStaging& staging, JobPr
         if (!fs_.writeFileBytes(work.file(file.name), file.bytes, file.size)) return false;
     }
 
-    // Taken here, with the lock held: files dropped while another instance
-    // packed are part of this job.
-    std::size_t count = files_.size();
     staging.stageEntries(count);
     // Nothing to pack: the tool would write no archive.
     if (staging.toolNames().empty()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "../services/code_page.h"
 #include "../services/file_operations.h"
 
 // The folder a job stages everything in, under the user's temporary folder.
@@ -21,6 +22,12 @@ public:
     std::string file(const std::string& name) const { return path() + name; }
     std::string stagingPath() const { return path() + kStagingFolderName + "\\"; }
     std::string staged(const std::string& memberName) const { return stagingPath() + memberName; }
+
+    // Whether `path` is the work folder or lies inside it: a job would
+    // delete it with the work folder. The file system decides what names
+    // the same place (a temporary folder given by its short name, letter
+    // case); `path` need not exist.
+    bool holds(const std::string& path, const CodePage& codePage) const;
 
 private:
     FileOperations& fs_;

@@ -76,4 +76,8 @@ public:
     virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items) = 0;
     // The file's bytes, at most `limit` of them; false when it cannot be read.
     virtual bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) = 0;
+    // The full path of what exists at `path`, each part spelled as the file
+    // system has it (no short 8.3 names, "." and ".." resolved); "" when
+    // nothing is there.
+    virtual std::string longPathOf(const std::string& path) = 0;
 };

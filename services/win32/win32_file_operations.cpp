@@ -152,3 +152,13 @@ bool Win32FileOperations::readFileBytes(const std::string& path, std::size_t lim
     bytes.swap(buffer);
     return true;
 }
+
+std::string Win32FileOperations::longPathOf(const std::string& path) {
+    char full[MAX_PATH];
+    const DWORD fullLength = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    if (fullLength == 0 || fullLength >= MAX_PATH) return std::string();
+    char longPath[MAX_PATH];
+    const DWORD longLength = GetLongPathNameA(full, longPath, MAX_PATH);
+    if (longLength == 0 || longLength >= MAX_PATH) return std::string();
+    return std::string(longPath, longLength);
+}

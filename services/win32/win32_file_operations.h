@@ -21,4 +21,5 @@ public:
                       const CopyProgress& progress) override;
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override;
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;
+    std::string longPathOf(const std::string& path) override;
 };

@@ -168,6 +168,21 @@ public:
         return true;
     }
 
+    // The stored spelling of what is there, a short name's part replaced by
+    // its long one.
+    std::string longPathOf(const std::string& path) override {
+        std::string at = normal(path);
+        for (const auto& name : shortNames)
+            if (upper(at).compare(0, name.first.size(), upper(name.first)) == 0)
+                at = name.second + at.substr(name.first.size());
+        const std::string wanted = upper(withSlash(at));
+        for (const auto& file : files)
+            if (upper(withSlash(file.first)) == wanted) return file.first;
+        for (const std::string& folder : folders)
+            if (upper(folder) == wanted) return at.back() == '\\' ? folder : folder.substr(0, folder.size() - 1);
+        return std::string();
+    }
+
     // ProcessOperations
     ProcessHandle startHidden(const std::string& script, const std::string& folder) override {
         log.push_back("start " + script);
@@ -324,7 +339,8 @@ public:
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing
     std::set<std::string> written;  // open for writing: can be read, not deleted
-    std::set<std::string> changesWhenRead;  // changed by another program as it is read
+    std::set<std::string> changesWhenRead;
+    std::map<std::string, std::string> shortNames;  // a folder's short path and its long one  // changed by another program as it is read
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
     bool linksRefused = false;     // a file system without hard links

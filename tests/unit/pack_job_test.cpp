@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 
+#include "../../packing/destination_path.h"
 #include "../../packing/pack_job.h"
 #include "fake_code_page.h"
 #include "fake_list_rows.h"
@@ -575,6 +576,56 @@ TEST_F(PackJobTest, MarkerStillBeingWrittenIsWaitedFor) {
 
 // A job that cannot run safely is refused before anything is touched: the
 // failure look, and the buttons back.
+// The temporary folder as Windows often gives it: by its short name.
+TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
+    struct Row {
+        const char* what;
+        const char* destination;
+        std::vector<std::string> dropped;
+        bool refused;
+        std::vector<int> shownRows;
+    };
+    const std::string work = "C:\\Long User\\Temp\\tar_tools\\";
+    const Row rows[] = {
+        {"destination in it", "C:\\long user\\TEMP\\tar_tools\\x", {"D:\\src\\a.txt"}, true, {}},
+        {"destination in it by the short name", "C:\\LONGUS~1\\Temp\\tar_tools\\x.tar", {"D:\\src\\a.txt"}, true, {}},
+        {"entry in it", "D:\\out\\backup", {"D:\\src\\a.txt", work + "files\\mine.txt"}, true, {1}},
+        {"work folder dropped", "D:\\out\\backup", {"C:\\Long User\\Temp\\tar_tools"}, true, {0}},
+        {"destination beside it", "C:\\Long User\\Temp\\tar_tools", {"D:\\src\\a.txt"}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlatform sys;
+        sys.temp = "C:\\LONGUS~1\\Temp\\";
+        sys.shortNames["C:\\LONGUS~1\\"] = "C:\\Long User\\";
+        sys.folders.insert({"C:\\Long User\\", "C:\\Long User\\Temp\\", work, work + "files\\"});
+        // Where the job works when it runs: the fake knows no short names.
+        sys.folders.insert({"C:\\LONGUS~1\\", sys.temp});
+        sys.files[work + "files\\mine.txt"] = {"the user's", false};
+        sys.files["D:\\src\\a.txt"] = {"alpha", false};
+        sys.answer = row.destination;
+        sys.archiveName = FakePlatform::memberOf(withTarExtension(row.destination));
+        FakeListRows listRows;
+        Gbk936 codePage;
+        FileList list{listRows, codePage};
+        for (const std::string& path : row.dropped) list.addFile(path);
+        PackJob job{list, sys, sys, sys, sys, kPayload, codePage};
+        job.run();
+        EXPECT_EQ(sys.files[work + "files\\mine.txt"].bytes, "the user's");
+        EXPECT_EQ(sys.log.back(), "buttons on");
+        const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");
+        if (row.refused) {
+            EXPECT_EQ(sys.countOf("failed"), 1u);
+            EXPECT_EQ(sys.shownRows, row.shownRows);
+            EXPECT_EQ(sys.countOf("deltree " + sys.temp + "tar_tools\\"), 0u);
+            EXPECT_EQ(started, -1);
+            EXPECT_LT(sys.indexOf("lock"), sys.indexOf("unlock"));
+        } else {
+            EXPECT_GE(started, 0);
+        }
+    }
+}
+
 TEST_F(PackJobTest, RefusesWithoutATemporaryFolder) {
     sys.temp = "";
     run();

@@ -110,6 +110,28 @@ TEST(Win32FileOperations, VolumeOfAPathIsItsDrivesRoot) {
     EXPECT_EQ(files.volumeOf("C:\\windows\\"), "C:\\");
 }
 
+TEST(Win32FileOperations, LongPathOfSpellsEveryPartAsTheFileSystemHasIt) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "Long Folder Name");
+    writeTextFile(scratch / "Long Folder Name\\file.txt", "x");
+    char shortPath[MAX_PATH] = "";
+    ASSERT_GT(GetShortPathNameA((scratch / "Long Folder Name").c_str(), shortPath, MAX_PATH), 0u);
+    const std::string shortFolder = shortPath;
+    ASSERT_NE(shortFolder, scratch / "Long Folder Name");
+    Win32FileOperations files;
+    struct Row {
+        std::string path, expected;
+    };
+    const Row rows[] = {
+        {shortFolder, scratch / "Long Folder Name"},
+        {shortFolder + "\\", scratch / "Long Folder Name\\"},
+        {shortFolder + "\\FILE.TXT", scratch / "Long Folder Name\\file.txt"},
+        {shortFolder + "\\..\\Long Folder Name\\.\\file.txt", scratch / "Long Folder Name\\file.txt"},
+        {shortFolder + "\\not there.tar", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(files.longPathOf(row.path), row.expected) << row.path;
+}
+
 TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
     ScratchFolder scratch;
     writeTextFile(scratch / "user.txt", "the user's bytes");
