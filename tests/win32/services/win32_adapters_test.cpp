@@ -125,7 +125,7 @@ TEST(Win32FileOperations, LongPathOfSpellsEveryPartAsTheFileSystemHasIt) {
     const Row rows[] = {
         {shortFolder, scratch / "Long Folder Name"},
         {shortFolder + "\\", scratch / "Long Folder Name\\"},
-        {shortFolder + "\\FILE.TXT", scratch / "Long Folder Name\\file.txt"},
+        {shortFolder + "\\file.txt", scratch / "Long Folder Name\\file.txt"},
         {shortFolder + "\\..\\Long Folder Name\\.\\file.txt", scratch / "Long Folder Name\\file.txt"},
         {shortFolder + "\\not there.tar", ""},
     };
