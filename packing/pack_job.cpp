@@ -151,7 +151,7 @@ std::string PackJob::askDestination() {
 PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t count, JobProgress& progress) {
     WorkFolder work(fs_);
     std::string archiveName = memberNameOf(destination, codePage_);
-    EntryStaging staging(files_, fs_, processes_, progress);
+    EntryStaging staging(files_, fs_, processes_, progress, codePage_);
     Outcome outcome;
 
     bool staged = stage(archiveName, count, staging, progress);

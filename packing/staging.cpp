@@ -1,5 +1,6 @@
 #include "staging.h"
 
+#include "system_folder.h"
 #include "work_folder.h"
 
 namespace {
@@ -35,6 +36,7 @@ void EntryStaging::stageEntries(std::size_t count) {
     WorkFolder work(fs_);
     stagingPath_ = work.stagingPath();
     workVolume_ = fs_.volumeOf(work.path());
+    redirectedSystemFolder_ = fs_.redirectedSystemFolder();
     literalNames_ = false;
     for (std::size_t i = 0; i < count; ++i)
         literalNames_ = literalNames_ || needsLiteralNames(files_.entry(i).memberName);
@@ -113,9 +115,11 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index) {
         return plan;
     }
 
+    // What the user dropped, not what this process would be shown instead.
+    const std::string source = pathPastRedirection(entry.sourcePath, redirectedSystemFolder_, codePage_);
     FileFacts facts;
-    if (!fs_.fileFacts(entry.sourcePath, facts)) return plan;
-    const Item top{entry.sourcePath, std::string(), entry.memberName, entry.memberName,
+    if (!fs_.fileFacts(source, facts)) return plan;
+    const Item top{source, std::string(), entry.memberName, entry.memberName,
                    facts.isFolder,   facts.readOnly, facts.isFolder ? 0 : facts.size};
     plan.items.push_back(top);
     if (top.isFolder && !surveyFolder(top, plan)) return Plan();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../filelist/file_list.h"
+#include "../services/code_page.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
 #include "event_pacer.h"
@@ -21,8 +22,9 @@ public:
     // Entries per staging folder.
     static constexpr std::size_t kFolderLimit = 64;
 
-    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress)
-        : files_(files), fs_(fs), progress_(progress), pacer_(processes) {}
+    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress,
+                 const CodePage& codePage)
+        : files_(files), fs_(fs), progress_(progress), codePage_(codePage), pacer_(processes) {}
 
     // Stages entries 0 to count-1 in list order, the window answering
     // meanwhile and the bar following the bytes staged.
@@ -95,10 +97,12 @@ private:
     const FileList& files_;
     FileOperations& fs_;
     JobProgress& progress_;
+    const CodePage& codePage_;
     EventPacer pacer_;
     StagingFolders folders_{kFolderLimit};
     std::string stagingPath_;
     std::string workVolume_;
+    std::string redirectedSystemFolder_;
     std::map<std::string, std::string> volumes_;  // by source folder
     std::vector<Plan> plans_;
     std::vector<Staged> staged_;

@@ -9,6 +9,8 @@ struct FolderItem {
     std::string name;
     bool isFolder;
     // A junction or symbolic link: where it leads is no part of the folder.
+    // A file or folder that is only kept elsewhere (a cloud placeholder) or
+    // stored otherwise (deduplicated, compressed) is no link.
     bool isLink;
     bool readOnly;
     unsigned long long size;
@@ -76,6 +78,10 @@ public:
     virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items) = 0;
     // The file's bytes, at most `limit` of them; false when it cannot be read.
     virtual bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) = 0;
+    // The system folder ("C:\Windows\System32") where this process's access
+    // to it is sent to another folder instead (a 32-bit program on 64-bit
+    // Windows is given SysWOW64); "" where it reaches the folder itself.
+    virtual std::string redirectedSystemFolder() = 0;
     // The full path of what exists at `path`, each part spelled as the file
     // system has it (no short 8.3 names, "." and ".." resolved); "" when
     // nothing is there.

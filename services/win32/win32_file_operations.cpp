@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ansi_path.h"
+#include "reparse_link.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
         if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
         const DWORD attributes = entry.dwFileAttributes;
         items.push_back(FolderItem{entry.cFileName, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
+                                   isLinkReparsePoint(attributes, entry.dwReserved0),
                                    (attributes & FILE_ATTRIBUTE_READONLY) != 0,
                                    fromHalves(entry.nFileSizeHigh, entry.nFileSizeLow)});
     } while (FindNextFileA(listing, &entry));
@@ -161,4 +162,15 @@ std::string Win32FileOperations::longPathOf(const std::string& path) {
     const DWORD longLength = GetLongPathNameA(full, longPath, MAX_PATH);
     if (longLength == 0 || longLength >= MAX_PATH) return std::string();
     return std::string(longPath, longLength);
+}
+
+std::string Win32FileOperations::redirectedSystemFolder() {
+    BOOL underWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &underWow64) || !underWow64) return std::string();
+    // A 32-bit process is told the 64-bit system folder's name, the one that
+    // is redirected.
+    char system[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    return std::string(system, length);
 }

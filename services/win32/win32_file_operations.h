@@ -22,4 +22,5 @@ public:
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override;
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;
     std::string longPathOf(const std::string& path) override;
+    std::string redirectedSystemFolder() override;
 };

@@ -183,6 +183,8 @@ public:
         return std::string();
     }
 
+    std::string redirectedSystemFolder() override { return redirected; }
+
     // ProcessOperations
     ProcessHandle startHidden(const std::string& script, const std::string& folder) override {
         log.push_back("start " + script);
@@ -340,7 +342,8 @@ public:
     std::set<std::string> locked;  // cannot be read: a file open without sharing
     std::set<std::string> written;  // open for writing: can be read, not deleted
     std::set<std::string> changesWhenRead;
-    std::map<std::string, std::string> shortNames;  // a folder's short path and its long one  // changed by another program as it is read
+    std::map<std::string, std::string> shortNames;
+    std::string redirected;  // the system folder, where a 32-bit program is shown another  // a folder's short path and its long one  // changed by another program as it is read
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
     bool linksRefused = false;     // a file system without hard links

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "../../packing/pack_job.h"
+#include "../../packing/system_folder.h"
 #include "fake_code_page.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
@@ -268,6 +269,50 @@ TEST_F(Staging, FailedJobKeepsItsBarWhereItStopped) {
     run();
     EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50}));
     EXPECT_EQ(sys.log[sys.log.size() - 2], "failed");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemFolder, PathsInARedirectedSystemFolderGoThroughTheSysnativeAlias) {
+    struct Row {
+        const char* path;
+        const char* redirected;
+        const char* reached;
+    };
+    const Row rows[] = {
+        {"C:\\Windows\\System32\\drivers", "C:\\Windows\\system32", "C:\\Windows\\Sysnative\\drivers"},
+        {"c:\\windows\\SYSTEM32", "C:\\Windows\\system32", "C:\\Windows\\Sysnative"},
+        // Left unredirected by Windows, and the same folder through the alias.
+        {"C:\\Windows\\System32\\drivers\\etc\\hosts", "C:\\Windows\\system32",
+         "C:\\Windows\\Sysnative\\drivers\\etc\\hosts"},
+        {"C:\\Windows\\System32x\\a", "C:\\Windows\\system32", "C:\\Windows\\System32x\\a"},
+        {"C:\\Windows\\SysWOW64\\a.dll", "C:\\Windows\\system32", "C:\\Windows\\SysWOW64\\a.dll"},
+        {"D:\\Windows\\System32\\a", "C:\\Windows\\system32", "D:\\Windows\\System32\\a"},
+        // A 64-bit program, or 32-bit Windows: nothing is redirected.
+        {"C:\\Windows\\System32\\drivers", "", "C:\\Windows\\System32\\drivers"},
+        // "\xB5\x5C" is one character of code page 936, not a backslash.
+        {"C:\\\xB5\x5C\\System32\\a", "C:\\\xB5\x5C\\System32", "C:\\\xB5\x5C\\Sysnative\\a"},
+    };
+    Gbk936 codePage;
+    for (const Row& row : rows)
+        EXPECT_EQ(pathPastRedirection(row.path, row.redirected, codePage), row.reached) << row.path;
+}
+
+TEST_F(Staging, DroppedSystemFolderOfA32BitProgramIsReadWhereTheUserSawIt) {
+    sys.redirected = "C:\\Windows\\system32";
+    // What the user sees; a 32-bit program asking for System32 is shown
+    // SysWOW64's nearly empty twin, as the fake's own System32 stands for.
+    sys.folders.insert({"C:\\Windows\\", "C:\\Windows\\Sysnative\\", "C:\\Windows\\Sysnative\\drivers\\",
+                        "C:\\Windows\\System32\\", "C:\\Windows\\System32\\drivers\\"});
+    sys.files["C:\\Windows\\Sysnative\\drivers\\disk.sys"] = {"64-bit driver", false};
+    files.addFile("C:\\Windows\\System32\\drivers");
+    run();
+    EXPECT_TRUE(packedWhole());
+    EXPECT_EQ(staged, (std::vector<std::string>{"0\\drivers\\disk.sys"}));
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 1");
+    EXPECT_EQ(files.entry(0).memberName, "drivers");
 }
 
 }  // namespace

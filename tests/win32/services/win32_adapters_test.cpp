@@ -11,6 +11,7 @@
 #include "win32/batch_start.h"
 #include "win32/code_page_text.h"
 #include "win32/piece_copy.h"
+#include "win32/reparse_link.h"
 #include "win32/win32_file_operations.h"
 #include "win32/win32_process_operations.h"
 
@@ -98,6 +99,31 @@ TEST(Win32FileOperations, TellsSizeAndReadOnlyOfAFileAndOfTheFilesItLists) {
         EXPECT_EQ(item.readOnly, item.name == "ro.txt");
         EXPECT_EQ(item.size, item.name == "ro.txt" ? 9u : 70000u);
     }
+}
+
+// Wine's symbolic links are no reparse points, so the tags are given here as
+// FindFirstFile reports them on NTFS.
+TEST(Win32FileOperations, OnlyJunctionsAndSymbolicLinksAmongReparsePointsAreLinks) {
+    struct Row {
+        const char* what;
+        DWORD attributes;
+        DWORD tag;
+        bool link;
+    };
+    const DWORD folder = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    const DWORD file = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+    const Row rows[] = {
+        {"junction", folder, IO_REPARSE_TAG_MOUNT_POINT, true},
+        {"symbolic link to a folder", folder, IO_REPARSE_TAG_SYMLINK, true},
+        {"symbolic link to a file", file, IO_REPARSE_TAG_SYMLINK, true},
+        {"OneDrive placeholder file", file | FILE_ATTRIBUTE_OFFLINE, 0x9000001Au, false},
+        {"OneDrive folder", folder, 0x9000701Au, false},
+        {"deduplicated file", file, 0x80000013u, false},
+        {"compressed system file", file, 0x80000017u, false},
+        // dwReserved0 means nothing without the attribute.
+        {"plain file", FILE_ATTRIBUTE_ARCHIVE, IO_REPARSE_TAG_SYMLINK, false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(isLinkReparsePoint(row.attributes, row.tag), row.link) << row.what;
 }
 
 TEST(Win32FileOperations, VolumeOfAPathIsItsDrivesRoot) {
