@@ -57,6 +57,8 @@ public:
     }
     bool listFolder(const std::string&, std::vector<FolderItem>&) override { return look(); }
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
+    std::string longPathOf(const std::string&) override { return std::string(); }
+    std::string redirectedSystemFolder() override { return std::string(); }
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;
