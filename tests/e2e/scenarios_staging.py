@@ -15,7 +15,7 @@ from harness import LIST_BOX, START_PACKING, centre, control_rect, windows_path
 from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect, expect_clean_work_folder,
                               expect_job_succeeded, held_by_another_program, job_states, make_files, make_large_file,
                               pack, scenario)
-from scenarios_packing import expect_same_tree, extract
+from scenarios_packing import expect_missing_shown, expect_same_tree, extract
 
 # The bar asked every this many ms during the job, each answer timed.
 ANSWER_POLL_MS = 50
@@ -176,6 +176,46 @@ def held_by_a_writer(h):
 
 def staging_started(h):
     return (h.work_folder() / "files").is_dir()
+
+
+@scenario("cut-short-while-read")
+def cut_short_while_read(h):
+    """A linked file that another program cuts short while the tool reads it
+    (a log rotated): the tool pads its entry with zeros and reports success.
+    The job shows the failure on that file's row, and the archive already at
+    the destination keeps its bytes."""
+    src = on_temp_volume(h, "cut-short")
+    out = h.scratch("cut-short/out")
+    try:
+        first = make_files(src, [("first.txt", 500)])[0]
+        log = make_large_file(src / "rotated.log", 600 << 20)
+        destination = out / "logs.tar"
+        destination.write_bytes(b"the archive the user had")
+        app = h.start_app()
+        drop_onto_list(h, app, [first, log], 2)
+        result = {}
+        packing = threading.Thread(target=lambda: result.update(track=pack(h, app, destination)))
+        packing.start()
+        cut = False
+        try:
+            archive = h.work_folder() / destination.name
+            deadline = time.monotonic() + 120
+            while packing.is_alive() and time.monotonic() < deadline and not cut:
+                if archive.exists() and archive.stat().st_size > 50 << 20:
+                    os.truncate(log, 1 << 20)
+                    cut = True
+                time.sleep(0.005)
+        finally:
+            packing.join()
+        expect(cut, "the tool had read the whole file before it could be cut short")
+        expect("track" in result, "the job was not followed")
+        expect_missing_shown(h, app, result["track"], 1, "a file cut short while the tool read it")
+        expect(destination.read_bytes() == b"the archive the user had", "the archive at the destination was replaced")
+        expect(sorted(os.listdir(out)) == ["logs.tar"], f"the destination folder holds {os.listdir(out)}")
+        expect_clean_work_folder(h)
+        h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
 
 
 @scenario("copy-keeps-answering")
