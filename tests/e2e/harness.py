@@ -142,6 +142,7 @@ class Harness:
         self.env = None
         self.temp_dir = None
         self.url_log_file = self.workdir / "opened-urls.log"
+        self.last_probe_output = None
 
     # --- set-up and tear-down -------------------------------------------
     def start(self):
@@ -315,6 +316,9 @@ class Harness:
         if status is None:
             raise ScenarioFailure(f"probe {' '.join(map(str, args))} did not answer in {timeout:.0f} s")
         lines = [l for l in out.decode("utf-8", "replace").splitlines() if l.strip()]
+        # Kept for a failure's message: an answer that could not be read says
+        # more as it was printed.
+        self.last_probe_output = (status, lines[-3:])
         data = None
         if lines:
             try:

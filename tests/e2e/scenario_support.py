@@ -59,7 +59,8 @@ def drop_onto_list(h, app, paths, expect_rows):
     expect(status == DROP_ACCEPTED, f"the list box refused a drop of {len(paths)} files (status {status})")
     rc, state = app.probe(["wait-rows", expect_rows, 60000], timeout=120, check=False)
     expect(rc == 0 and state, f"the list did not reach {expect_rows} rows after a drop "
-                              f"(has {len(state['rows']) if state else '?'})")
+                              f"(has {len(state['rows']) if state else '?'}; the probe's status and last lines: "
+                              f"{h.last_probe_output})")
     return state
 
 
