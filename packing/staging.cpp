@@ -69,8 +69,11 @@ int EntryStaging::firstMissing() const {
 }
 
 int EntryStaging::firstChanged() {
-    for (const Linked& file : linked_)
+    for (const Linked& file : linked_) {
+        // One look at the file system a file: many thousand take a while.
+        pacer_.step();
         if (changedSince(file.source, file.facts)) noteChanged(file.entry);
+    }
     linked_.clear();
     return firstChanged_;
 }
