@@ -13,8 +13,9 @@ reg() { wine reg add "$@" /f >/dev/null 2>&1; }
 reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 # Without a window manager, managed windows make Wine wait ~2 s at each close.
 reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
-# The program has no manifest, so Windows draws its controls in the classic
-# look; Wine would theme them (a themed progress bar ignores its bar colour).
+# The program's manifest names no Common Controls 6 dependency, so Windows
+# draws its controls in the classic look; Wine would theme them (a themed
+# progress bar ignores its bar colour).
 reg 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ /d 0
 # Chinese text is drawn with SimSun, which Wine lacks; use the pinned CJK font.
 for face in SimSun NSimSun; do

@@ -44,6 +44,28 @@ bool narrowedInto(const wchar_t* text, int length, char* buffer, std::size_t siz
     return true;
 }
 
+// Puts the process's current folder back when it goes out of scope. The
+// dialog leaves it on the folder the user went to, and a current folder is
+// held open: that folder could not be renamed, nor its USB stick removed
+// safely, until the program ends.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept() {
+        const DWORD size = GetCurrentDirectoryW(0, nullptr);
+        folder_.assign(size, L'\0');
+        // The folder may change between the two calls; a longer one is not kept.
+        if (size == 0 || GetCurrentDirectoryW(size, &folder_[0]) >= size) folder_.clear();
+    }
+    ~CurrentFolderKept() {
+        if (!folder_.empty()) SetCurrentDirectoryW(folder_.c_str());
+    }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+private:
+    std::wstring folder_;
+};
+
 }  // namespace
 
 DestinationDialog::DestinationDialog() {
@@ -89,6 +111,7 @@ bool DestinationDialog::showSaveDialog(HWND owner) {
     record_.nMaxFileTitle = kPathBufferSize;
     record_.nFileOffset = 0;
 
+    CurrentFolderKept currentFolder;
     chosen_ = showWide();
     return chosen_;
 }

@@ -5,45 +5,81 @@
 #include "pending_events.h"
 
 namespace {
-// "Local\" scopes the name to the logon session: instances of other users
-// have work folders of their own.
-constexpr char kMutexName[] = "Local\\PlovexPackJob";
 
-void* createMutex(const char* name) { return CreateMutexA(nullptr, FALSE, name); }
+// Beside tar_tools\, not in it: the clean-up deletes that folder.
+constexpr char kLockFileName[] = "tar_tools.lock";
+// How often a held lock is tried again. There is nothing to wait on: the
+// file of another instance can only be tried.
+constexpr DWORD kRetryMilliseconds = 50;
 
-void* openMutex(unsigned long access, const char* name) { return OpenMutexA(access, FALSE, name); }
-
-}  // namespace
-
-JobLock::JobLock() : source_{createMutex, openMutex} {}
-
-JobLock::~JobLock() {
-    if (mutex_) CloseHandle(mutex_);
-}
-
-bool JobLock::acquire() {
-    if (!mutex_) mutex_ = source_.create(kMutexName);
-    // Creating asks for full access to a mutex that exists already, which
-    // one made by an elevated instance refuses; waiting on it needs less.
-    // Releasing it needs the modify right, which may be refused as well.
-    if (!mutex_) mutex_ = source_.open(SYNCHRONIZE | MUTEX_MODIFY_STATE, kMutexName);
-    if (!mutex_) mutex_ = source_.open(SYNCHRONIZE, kMutexName);
-    // Unlocked, two instances would share the work folder.
-    if (!mutex_) return false;
-    HANDLE mutex = mutex_;
-    for (;;) {
+// Waits `milliseconds`, dispatching what arrives meanwhile. Input does not
+// end the pause: the file is tried at a steady pace, not at every message.
+void pauseDispatching(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        const DWORD left = static_cast<DWORD>(end - now);
         // A queued quit is never dispatched, so it must not wake the wait.
-        const DWORD wake = quitIsPending() ? 0 : QS_ALLINPUT;
-        const DWORD result =
-            MsgWaitForMultipleObjectsEx(1, &mutex, INFINITE, wake, MWMO_INPUTAVAILABLE);
-        // An abandoned mutex is ours all the same: its last owner died.
-        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) return true;
-        // A failed wait would fail again at once.
-        if (result != WAIT_OBJECT_0 + 1) return false;
+        if (quitIsPending()) {
+            Sleep(left);
+            return;
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         processPendingEvents();
     }
 }
 
+}  // namespace
+
+bool lockFileIsHeld(const std::string& path, unsigned long openError) {
+    if (openError == ERROR_SHARING_VIOLATION) return true;
+    // No such folder, say.
+    if (openError != ERROR_ACCESS_DENIED) return false;
+    // A lock file its holder has closed goes only once every handle on it
+    // is closed, and one that reads no more than its attributes (a
+    // scanner's, say) gets past the sharing rules. Until then it refuses
+    // every open, and the folder still lists it. Where no such file is
+    // listed, files may not be made in this folder.
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA(path.c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) return false;
+    FindClose(listing);
+    // A folder of that name is no lock and never goes.
+    return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+JobLock::~JobLock() {
+    if (file_) CloseHandle(file_);
+}
+
+bool JobLock::acquire() {
+    if (holds_ > 0 && owner_ == GetCurrentThreadId()) {
+        ++holds_;
+        return true;
+    }
+    const std::string folder = temporaryFolder_();
+    // A bare name would put the lock in the current folder.
+    if (folder.empty()) return false;
+    const std::string path = folder + kLockFileName;
+    for (;;) {
+        // Without sharing, every other open of the file fails while it is
+        // held. The system closes the handle when the process ends, however
+        // it ends, and the file goes with it.
+        HANDLE file = CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            file_ = file;
+            owner_ = GetCurrentThreadId();
+            holds_ = 1;
+            return true;
+        }
+        if (!lockFileIsHeld(path, GetLastError())) return false;
+        pauseDispatching(kRetryMilliseconds);
+    }
+}
+
 void JobLock::release() {
-    if (mutex_) ReleaseMutex(mutex_);
+    if (holds_ == 0 || --holds_ > 0) return;
+    CloseHandle(file_);
+    file_ = nullptr;
+    owner_ = 0;
 }

@@ -1,30 +1,41 @@
 #pragma once
+#include <functional>
+#include <string>
 
-// A lock shared by every instance of the program in this session, so that
-// two instances never run packing jobs at the same time: they share the
-// work folder and the tool's process name.
+// Keeps apart the packing jobs of the instances that share a work folder,
+// elevated or not: the lock is a file beside the work folder, held open
+// without sharing while a job runs. The system deletes it once it is
+// closed, by release() or by the end of the process that held it, however
+// that ended. Instances with another temporary folder (another user's, say)
+// have a work folder of their own and are not kept out.
 class JobLock {
 public:
-    // How the named mutex is had: made (or taken if it exists), or opened
-    // with the access given. Each gives nullptr on failure.
-    struct MutexSource {
-        void* (*create)(const char* name);
-        void* (*open)(unsigned long access, const char* name);
-    };
+    // Gives the temporary folder the work folder is made in, ending in a
+    // backslash ("" when there is none). Asked at each acquire, as the work
+    // folder's path is.
+    using FolderSource = std::function<std::string()>;
 
-    JobLock();
-    explicit JobLock(MutexSource source) : source_(source) {}
+    explicit JobLock(FolderSource temporaryFolder) : temporaryFolder_(std::move(temporaryFolder)) {}
     JobLock(const JobLock&) = delete;
     JobLock& operator=(const JobLock&) = delete;
     ~JobLock();
 
     // Waits, dispatching this thread's messages, until the lock is ours. The
-    // owning thread may acquire again; each acquire that succeeded needs one
-    // release. False when the lock can be neither made nor opened.
+    // thread that holds it may acquire again; each acquire that succeeded
+    // needs one release. False at once where the lock can never be had (no
+    // temporary folder, or no file can be made there).
     bool acquire();
     void release();
 
 private:
-    MutexSource source_;
-    void* mutex_ = nullptr;
+    FolderSource temporaryFolder_;
+    void* file_ = nullptr;  // while held
+    unsigned long owner_ = 0;
+    int holds_ = 0;
 };
+
+// Whether an open of the lock file at `path` that failed with `openError`
+// means that the lock is held, to be tried again, rather than that it can
+// never be had there. Apart, so that tests can give it the refusal that
+// Windows gives for a file being deleted, which Wine never gives.
+bool lockFileIsHeld(const std::string& path, unsigned long openError);

@@ -6,6 +6,17 @@
 #include "code_page_text.h"
 #include "pending_events.h"
 #include "process_kill.h"
+#include "win32_file_operations.h"
+
+namespace {
+
+// Where the work folder is made: the lock must cover exactly the instances
+// that share it.
+std::string userTemporaryFolder() { return Win32FileOperations().tempFolderPath(); }
+
+}  // namespace
+
+Win32ProcessOperations::Win32ProcessOperations() : jobLock_(userTemporaryFolder) {}
 
 ProcessOperations::ProcessHandle Win32ProcessOperations::startHidden(const std::string& script,
                                                                      const std::string& folder) {

@@ -4,6 +4,10 @@
 
 class Win32ProcessOperations : public ProcessOperations {
 public:
+    // The job lock lies in the user's temporary folder, beside the work
+    // folder.
+    Win32ProcessOperations();
+
     ProcessHandle startHidden(const std::string& script, const std::string& folder) override;
     bool waitForInputOrExit(ProcessHandle process, unsigned milliseconds) override;
     unsigned long long clockMilliseconds() override;

@@ -111,4 +111,58 @@ TEST(DestinationDialog, ChosenPathComesBackInTheSystemCodePage) {
     EXPECT_EQ(dialog.record().nFileOffset, folder.size());
 }
 
+std::string currentFolder() {
+    char buffer[MAX_PATH];
+    return std::string(buffer, GetCurrentDirectoryA(MAX_PATH, buffer));
+}
+
+// Types `text` into the name box and presses OK: a file's path chooses the
+// file, a folder's path goes into the folder.
+void typeAndPressOk(HWND dialog, const std::string& text) {
+    HWND box = GetDlgItem(dialog, cmb13);
+    if (!box) box = GetDlgItem(dialog, edt1);
+    SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+// A current folder is held open: a folder the dialog left current could not
+// be renamed, nor its USB stick removed, until the program ends.
+TEST(DestinationDialog, PutsTheCurrentFolderBackWhateverTheAnswer) {
+    const std::string temporary = temporaryFolder();
+    const std::string before = temporary + "plovex_dialog_before_" + std::to_string(GetCurrentProcessId());
+    const std::string chosen = temporary + "plovex_dialog_chosen_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(before.c_str(), nullptr);
+    CreateDirectoryA(chosen.c_str(), nullptr);
+    const std::string testsFolder = currentFolder();
+
+    const struct {
+        const char* what;
+        bool choose;
+    } rows[] = {{"a file chosen in another folder", true}, {"cancelled in another folder", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(SetCurrentDirectoryA(before.c_str()));
+        DestinationDialog dialog;
+        std::string answer = "not asked";
+        std::string whileOpen;
+        showAnswered([&] { answer = dialog.askTarDestination(); },
+                     [&](HWND window) {
+                         if (row.choose) {
+                             typeAndPressOk(window, chosen + "\\archive.tar");
+                             return;
+                         }
+                         typeAndPressOk(window, chosen);
+                         Sleep(1000);
+                         whileOpen = currentFolder();
+                         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+                     });
+        EXPECT_EQ(answer, row.choose ? chosen + "\\archive.tar" : "");
+        EXPECT_EQ(currentFolder(), before) << "while open: " << whileOpen;
+    }
+    SetCurrentDirectoryA(testsFolder.c_str());
+    RemoveDirectoryA(before.c_str());
+    RemoveDirectoryA(chosen.c_str());
+}
+
 }  // namespace

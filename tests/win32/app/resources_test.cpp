@@ -1,9 +1,11 @@
 // The compiled resources, read back the way the platform reads them: from
 // this test program, which links the same resource object as plovex.exe,
-// and from plovex.exe itself.
+// from plovex.exe itself, and from the shipped i686 plovex.exe, which this
+// machine may not be able to run but can read.
 #include <windows.h>
 
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,12 +16,26 @@
 
 namespace {
 
-// plovex.exe as Wine sees the build tree: the Unix root is drive Z.
-std::string programPath() {
-    std::string path = "Z:" + std::string(PLOVEX_EXE_PATH);
+// A file of the build or source tree as Wine sees it: the Unix root is
+// drive Z.
+std::string windowsPath(const char* unixPath) {
+    std::string path = "Z:" + std::string(unixPath);
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+std::string programPath() { return windowsPath(PLOVEX_EXE_PATH); }
+
+std::string fileBytes(const std::string& path) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
 }
 
 struct ResourceBytes {
@@ -225,17 +241,37 @@ BOOL CALLBACK collectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR names) {
     return TRUE;
 }
 
-// Each test runs against both modules.
-class ResourcesTest : public ::testing::TestWithParam<bool> {
+// CREATEPROCESS_MANIFEST_RESOURCE_ID, which the headers give as a pointer:
+// the manifest the system reads when it starts the program.
+const int kManifestId = 1;
+
+enum class Module { LinkedIntoTests, PlovexExe, ShippedPlovexExe };
+
+const char* nameOf(Module module) {
+    switch (module) {
+    case Module::LinkedIntoTests: return "LinkedIntoTests";
+    case Module::PlovexExe: return "PlovexExe";
+    default: return "ShippedPlovexExe";
+    }
+}
+
+void PrintTo(Module module, std::ostream* out) { *out << nameOf(module); }
+
+// Each test runs against every module.
+class ResourcesTest : public ::testing::TestWithParam<Module> {
 protected:
     void SetUp() override {
-        if (GetParam()) {
-            module_ = LoadLibraryExA(programPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-            ASSERT_NE(module_, nullptr) << "cannot open " << programPath();
-            loaded_ = true;
-        } else {
+        if (GetParam() == Module::LinkedIntoTests) {
             module_ = GetModuleHandleA(nullptr);
+            return;
         }
+        const std::string path =
+            GetParam() == Module::PlovexExe ? programPath() : windowsPath(PLOVEX_SHIPPED_EXE_PATH);
+        // As an image resource the resources of a program built for another
+        // processor can be read too.
+        module_ = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module_, nullptr) << "cannot open " << path;
+        loaded_ = true;
     }
     void TearDown() override {
         if (loaded_) FreeLibrary(module_);
@@ -358,18 +394,22 @@ TEST_P(ResourcesTest, IconGroupHoldsSixThirtyTwoBitImages) {
     }
 }
 
-TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconAndTheVersionRecord) {
+TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconTheVersionRecordAndTheManifest) {
     std::set<ULONG_PTR> types;
     EnumResourceTypesA(module_, collectType, reinterpret_cast<LONG_PTR>(&types));
     std::set<ULONG_PTR> expected = {reinterpret_cast<ULONG_PTR>(RT_ICON), reinterpret_cast<ULONG_PTR>(RT_DIALOG),
                                     reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON),
-                                    reinterpret_cast<ULONG_PTR>(RT_VERSION)};
+                                    reinterpret_cast<ULONG_PTR>(RT_VERSION),
+                                    reinterpret_cast<ULONG_PTR>(RT_MANIFEST)};
     EXPECT_EQ(types, expected);
 
     const struct {
         LPCSTR type;
         std::vector<ULONG_PTR> names;
-    } kNames[] = {{RT_DIALOG, {IDD_MAIN_WINDOW}}, {RT_GROUP_ICON, {IDI_PLOVEX}}, {RT_VERSION, {1}}};
+    } kNames[] = {{RT_DIALOG, {IDD_MAIN_WINDOW}},
+                  {RT_GROUP_ICON, {IDI_PLOVEX}},
+                  {RT_VERSION, {1}},
+                  {RT_MANIFEST, {kManifestId}}};
     for (const auto& row : kNames) {
         std::vector<ULONG_PTR> names;
         EnumResourceNamesA(module_, row.type, collectName, reinterpret_cast<LONG_PTR>(&names));
@@ -377,10 +417,25 @@ TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconAndTheVersionRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TestProgramAndPlovexExe, ResourcesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "PlovexExe" : "LinkedIntoTests";
-                         });
+// The manifest the program starts with: the file's bytes as they are, which
+// ask to run as the invoker (and so without file virtualization) and name
+// no dependency, so that the controls keep the classic look.
+TEST_P(ResourcesTest, ManifestAsksToRunAsTheInvokerAndNamesNoDependency) {
+    const std::string manifest = fileBytes(windowsPath(PLOVEX_MANIFEST_PATH));
+    ASSERT_FALSE(manifest.empty()) << PLOVEX_MANIFEST_PATH;
+    EXPECT_NE(manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), std::string::npos);
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+              std::string::npos);
+    EXPECT_EQ(manifest.find("dependency"), std::string::npos);
+
+    ResourceBytes bytes = resourceOf(module_, RT_MANIFEST, kManifestId);
+    ASSERT_NE(bytes.data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data), bytes.size), manifest);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestProgramAndPlovexExe, ResourcesTest,
+                         ::testing::Values(Module::LinkedIntoTests, Module::PlovexExe, Module::ShippedPlovexExe),
+                         [](const ::testing::TestParamInfo<Module>& info) { return nameOf(info.param); });
 
 TEST(ProgramVersionRecord, NamesPlovexOneDotZero) {
     std::string path = programPath();
