@@ -5,6 +5,7 @@
 # machine runs 32-bit code, else build/win64) and needs build/native
 # (xdnd_drop). Extra arguments go to tests/e2e/bench.py, e.g.
 #   scripts/bench.sh --runs 5 --big-mb 256
+#   scripts/bench.sh --cases e --runs 1   (the tool's memory on 100,000 files)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"

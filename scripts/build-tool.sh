@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds quib_tar.exe, the tar tool that every packing job runs: bsdtar from
-# Debian's libarchive source package, as one static Windows console program.
+# Debian's libarchive source package with scripts/tool/no-link-resolver.patch,
+# as one static Windows console program.
 #
-#   scripts/build-tool.sh [i686|x86_64] [--force]
+#   scripts/build-tool.sh [i686|x86_64|native] [--force] [--unpatched]
 #   scripts/build-tool.sh [i686|x86_64] --verify-reproducible
 #
 # i686 is the build that ships; x86_64 is the one the tests run, because these
-# machines cannot execute 32-bit code. The result goes to
-# $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe and is built once per machine: a stamp
-# beside it names the source version, the toolchain and this recipe, and while
-# they match the script only prints the path. The path is always the last line
-# of stdout; progress goes to stderr, build logs stay in the cache.
+# machines cannot execute 32-bit code. native is the same bsdtar built for
+# Linux, for tests and measurements on Linux's own hard links, whatever Wine
+# reports. --unpatched leaves the patch out, for comparison. The result goes to
+# $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe (native: .../native/bsdtar; unpatched:
+# <arch>-unpatched/) and is built once per machine: a stamp beside it names
+# the source version, the patch, the toolchain and this recipe, and while they
+# match the script only prints the path. The path is always the last line of
+# stdout; progress goes to stderr, build logs stay in the cache.
 set -euo pipefail
 self=$(readlink -f "${BASH_SOURCE[0]}")
 here=$(cd "$(dirname "$self")/.." && pwd)
@@ -18,25 +22,34 @@ source "$here/scripts/env.sh"
 
 arch=i686
 mode=build
+patch_file=$here/scripts/tool/no-link-resolver.patch
 for arg in "$@"; do
   case $arg in
-    i686|x86_64) arch=$arg ;;
+    i686|x86_64|native) arch=$arg ;;
     --force) mode=force ;;
     --verify-reproducible) mode=verify ;;
-    *) echo "usage: $0 [i686|x86_64] [--force | --verify-reproducible]" >&2; exit 2 ;;
+    --unpatched) patch_file= ;;
+    *) echo "usage: $0 [i686|x86_64|native] [--force | --verify-reproducible] [--unpatched]" >&2; exit 2 ;;
   esac
 done
+[ "$mode" = verify ] && [ "$arch" = native ] && { echo "$0: --verify-reproducible is for the Windows tool" >&2; exit 2; }
 
 triplet=$arch-w64-mingw32
 cache=$PLOVEX_TOOL_CACHE
-out_dir=$cache/$arch
+variant=$arch
+[ -n "$patch_file" ] || variant=$arch-unpatched
+out_dir=$cache/$variant
 exe=$out_dir/quib_tar.exe
+built=bsdtar.exe
+if [ "$arch" = native ]; then exe=$out_dir/bsdtar built=bsdtar; fi
 stamp=$exe.stamp
 
 say() { echo "build-tool: $*" >&2; }
 die() { say "$*"; exit 1; }
 
-for tool in "$triplet-gcc-posix" "$triplet-objdump" "$triplet-strings" cmake ninja dpkg-source; do
+compilers=("$triplet-gcc-posix" "$triplet-objdump" "$triplet-strings")
+[ "$arch" = native ] && compilers=(gcc)
+for tool in "${compilers[@]}" cmake ninja dpkg-source patch; do
   command -v "$tool" >/dev/null || die "$tool is missing; run scripts/setup.sh first"
 done
 mkdir -p "$out_dir" "$cache/source" || die "cannot create $cache"
@@ -54,13 +67,18 @@ version=${PLOVEX_LIBARCHIVE_VERSION:-$(newest_source_version)}
 [ -n "$version" ] || die "apt has no libarchive source; it needs 'Types: deb deb-src' and apt-get update"
 
 toolchain_versions() {
-  dpkg-query -W -f='${Package} ${Version}\n' \
-    "gcc-mingw-w64-${arch/_/-}-posix" "binutils-mingw-w64-${arch/_/-}" \
-    "mingw-w64-${arch/_/-}-dev" cmake ninja-build 2>/dev/null
+  local packages=("gcc-mingw-w64-${arch/_/-}-posix" "binutils-mingw-w64-${arch/_/-}" "mingw-w64-${arch/_/-}-dev")
+  [ "$arch" = native ] && packages=(gcc binutils libc6-dev)
+  dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}" cmake ninja-build 2>/dev/null
 }
 expected_stamp() {
   echo "libarchive $version"
   echo "arch $arch"
+  if [ -n "$patch_file" ]; then
+    echo "patch $(sha256sum < "$patch_file" | cut -d' ' -f1)"
+  else
+    echo "patch none"
+  fi
   toolchain_versions
   echo "recipe $(sha256sum < "$self" | cut -d' ' -f1)"
 }
@@ -73,7 +91,7 @@ if up_to_date; then echo "$exe"; exit 0; fi
 
 # One build per cache at a time: helpers and test runs may start this
 # together, and whoever waited finds the other's result.
-exec 9>"$cache/.lock-$arch"
+exec 9>"$cache/.lock-$variant"
 flock 9
 if up_to_date; then echo "$exe"; exit 0; fi
 
@@ -115,15 +133,26 @@ build_into() {
     # Locale and clock must not reach the binary.
     export LC_ALL=C TZ=UTC
     dpkg-source -x "$dsc" "$src"
+    if [ -n "$patch_file" ]; then
+      patch -d "$src" -p1 --no-backup-if-mismatch <"$patch_file"
+    fi
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp)
     export SOURCE_DATE_EPOCH
-    write_toolchain_file "$work/toolchain.cmake"
+    local platform=()
+    if [ "$arch" = native ]; then
+      platform=(-DCMAKE_C_COMPILER=gcc)
+    else
+      write_toolchain_file "$work/toolchain.cmake"
+      platform=(-DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
+        -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp")
+    fi
 
     # Everything optional off, bsdtar alone on: no compression or crypto
     # library, no iconv (Windows converts names itself through the code page),
     # no cpio/cat/tests. Taken from the source so a newer release's new
     # switches are off too. mingw-w64 has no POSIX regex and PCRE is one of
-    # the libraries left out, so bsdtar comes without -s.
+    # the libraries left out, so bsdtar comes without -s. The native build
+    # takes the same switches, to be the same bsdtar.
     local options=() name
     for name in $(sed -n 's/^ *OPTION( *\(ENABLE_[A-Za-z0-9_]*\).*/\1/p' "$src/CMakeLists.txt" | sort -u); do
       options+=("-D$name=OFF")
@@ -132,17 +161,15 @@ build_into() {
 
     # The work folder differs between builds; map it away so no path leaks.
     local cflags="-ffile-prefix-map=$work=/plovex-tool"
-    cmake -S "$src" -B "$obj" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+    cmake -S "$src" -B "$obj" -G Ninja "${platform[@]}" \
       -DCMAKE_BUILD_TYPE=MinSizeRel \
       -DCMAKE_C_FLAGS="$cflags" \
-      -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp" \
       "${options[@]}"
     echo "configured after ${SECONDS}s"
     cmake --build "$obj" --target bsdtar -j2
     echo "compiled after ${SECONDS}s"
   ) >"$log" 2>&1 || { tail -n 40 "$log" >&2; die "build failed; log: $log"; }
-  cp "$obj/bin/bsdtar.exe" "$dest"
+  cp "$obj/bin/$built" "$dest"
 }
 
 # Refuses a binary that would need anything beyond Windows' own DLLs, or that
@@ -197,15 +224,20 @@ if [ "$mode" = verify ]; then
   exit 0
 fi
 
-work=$cache/build-$arch
+# Taken before the build: a patch or recipe changed meanwhile must not be
+# named by a tool built without it.
+stamp_text=$(expected_stamp)
+work=$cache/build-$variant
 rm -rf "$work" && mkdir -p "$work"
-say "building quib_tar.exe ($arch) from libarchive $version"
-build_into "$work" "$work/quib_tar.exe"
-check_binary "$work/quib_tar.exe" "$work" || die "binary check failed"
+say "building $(basename "$exe") ($variant) from libarchive $version"
+build_into "$work" "$work/$built"
+if [ "$arch" != native ]; then
+  check_binary "$work/$built" "$work" || die "binary check failed"
+fi
 # The stamp goes last, so no reader takes a half-replaced tool for current.
 rm -f "$stamp"
-mv -f "$work/quib_tar.exe" "$exe.new" && mv -f "$exe.new" "$exe"
-expected_stamp >"$stamp"
+mv -f "$work/$built" "$exe.new" && mv -f "$exe.new" "$exe"
+echo "$stamp_text" >"$stamp"
 mv -f "$work/build.log" "$out_dir/build.log"
 rm -rf "$work"
 say "built in ${SECONDS}s; log: $out_dir/build.log"

@@ -10,7 +10,8 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils x11-apps imagemagick libx11-dev
-  locales fonts-wqy-microhei dpkg-dev xz-utils tar file python3
+  locales fonts-wqy-microhei dpkg-dev patch xz-utils tar file python3
+  libarchive-tools time
 )
 # The 32-bit loader, where the machine can run it: the shipped program is
 # tested with it.
@@ -62,6 +63,10 @@ required=(
   "/usr/bin/x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
   "/usr/bin/x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64"
   "/usr/bin/dpkg-source dpkg-dev"
+  "/usr/bin/patch patch"
+  "/usr/bin/gcc gcc"
+  "/usr/bin/bsdtar libarchive-tools"
+  "/usr/bin/time time"
   "/usr/bin/xz xz-utils"
   "/usr/bin/file file"
   "/usr/bin/python3 python3"

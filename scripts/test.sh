@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine if needed, builds everything and runs every test:
-# the native unit tests, the Windows tests under Wine, and the end-to-end
-# run of the real program in Xvfb. Ends with "N passed, M failed".
+# the native unit tests, the tar tool's checks on real hard links (a native
+# build of it), the Windows tests under Wine, and the end-to-end run of the
+# real program in Xvfb. Ends with "N passed, M failed".
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/setup.sh" || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
@@ -33,6 +34,15 @@ if bash scripts/check-exe.sh build/win32/plovex.exe "$PLOVEX_TOOL_CACHE/i686/qui
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure 2>&1 | tee build/native-ctest.log
 count_ctest build/native-ctest.log
+
+echo "== tar tool on files with several names"
+bash scripts/tool/check-links.sh 2>&1 | tee build/tool-links.log
+status=${PIPESTATUS[0]}
+links_passed=$(grep -c '^ok ' build/tool-links.log)
+links_failed=$(grep -c '^FAIL ' build/tool-links.log)
+# A run that failed without naming a check (it could not start) counts as one failure.
+[ "$status" != 0 ] && [ "$links_failed" = 0 ] && links_failed=1
+count "$links_passed" "$links_failed"
 
 echo "== Windows tests under $WINEARCH Wine"
 display=$(bash scripts/start-xvfb.sh)

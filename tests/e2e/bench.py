@@ -6,7 +6,9 @@ Wine on the same files. Run through scripts/bench.sh; not part of the tests.
   (b) many 4 KB files there;
   (c) one very large file on another volume: a tmpfs that the prefix sees
       as drive T:;
-  (d) one dropped folder of many 4 KB files on drive C:.
+  (d) one dropped folder of many 4 KB files on drive C:;
+  (e) one dropped folder of very many 1-byte files on drive C:, for the
+      tool's memory: staged, each file has a second name.
 
 Each program run is one packing job, from the save dialog's confirmation to
 the buttons coming back, against `wine quib_tar.exe -cf out.tar names...`
@@ -25,7 +27,9 @@ the script's, tool from there to the marker, move until the archive has
 left the work folder, clean-up until the work folder is gone. (The bar
 cannot tell them: while the program does not dispatch, its answers wait.)
 The program's CPU seconds per wall second while the tool runs come from
-/proc/<pid>/stat.
+/proc/<pid>/stat; the tool's peak memory (VmHWM, run by the program on the
+staged names and run directly on the files themselves) from
+/proc/<pid>/status.
 """
 import argparse
 import os
@@ -40,7 +44,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
-from cpu_watch import CpuWatch  # noqa: E402
+from cpu_watch import CpuWatch, ToolPeakWatch  # noqa: E402
 from harness import (START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre,  # noqa: E402
                      chosen_win_tree, control_rect, windows_path)
 from scenario_support import drop_onto_list, make_large_file  # noqa: E402
@@ -92,8 +96,11 @@ def program_run(h, app, destination, tool_dir=None):
     watch.start()
     steps = PhaseWatch(h.work_folder(), destination.name)
     steps.start()
+    peak = ToolPeakWatch(h)
+    peak.start()
     _, answer = app.probe(["save", windows_path(destination), 20000, 3600000, 0, ANSWER_POLL_MS], timeout=3700,
                           check=False)
+    peak.stop()
     steps.stop()
     watch.stop()
     if not answer or "track" not in answer or answer["track"]["completed"] != 1:
@@ -109,17 +116,22 @@ def program_run(h, app, destination, tool_dir=None):
         "answers": track["answers"],
         "between": sorted({s[0] for s in states if 20 < s[0] < 70}),
         "watch": watch,
+        "tool_kb": peak.peak_kb,
     }
 
 
 def direct_run(h, tool_dir, folder, names, destination):
+    """(seconds, the tool's peak memory in kB or None)."""
     cmd = ["wine", str(tool_dir / "quib_tar.exe"), "-cf", windows_path(destination)] + names
+    peak = ToolPeakWatch(h)
+    peak.start()
     started = time.monotonic()
     status, _ = h.run_wine(cmd, 3600, cwd=folder)
     elapsed = time.monotonic() - started
+    peak.stop()
     if status != 0 or not destination.exists():
         raise ScenarioFailure(f"the tool run directly failed (status {status})")
-    return elapsed
+    return elapsed, peak.peak_kb
 
 
 def make_small_files(directory, count, size):
@@ -171,13 +183,19 @@ def median(values):
     return statistics.median(values) if values else None
 
 
+def megabytes(kb):
+    return "n/a" if kb is None else f"{kb / 1024:.1f} MB"
+
+
 def main():
     p = argparse.ArgumentParser(description="Plovex benchmarks")
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--big-mb", type=int, default=512)
     p.add_argument("--huge-mb", type=int, default=1024)
     p.add_argument("--small-count", type=int, default=2000)
-    p.add_argument("--cases", default="abcd", help="which of the cases a, b, c, d to run")
+    p.add_argument("--many-count", type=int, default=100000, help="files in the folder of case (e)")
+    # (e) takes minutes per run under Wine: only when asked for.
+    p.add_argument("--cases", default="abcd", help="which of the cases a, b, c, d, e to run")
     p.add_argument("--build-win", default=chosen_win_tree())
     p.add_argument("--build-native", default=str(ROOT / "build" / "native"))
     p.add_argument("--exe")
@@ -223,6 +241,10 @@ def main():
             make_small_files(on_c / "tree" / "folder", args.small_count, 4096)
             cases.append(Case(f"(d) folder of {args.small_count} files", [on_c / "tree" / "folder"], on_c / "tree",
                               ["folder"]))
+        if "e" in args.cases:
+            make_small_files(on_c / "many" / "folder", args.many_count, 1)
+            cases.append(Case(f"(e) folder, {args.many_count} × 1 B", [on_c / "many" / "folder"],
+                              on_c / "many", ["folder"]))
         out = h.scratch("out")
 
         programs = [("program", None)] + ([("baseline", Path(args.baseline_exe))] if args.baseline_exe else [])
@@ -235,10 +257,12 @@ def main():
                 h.finish_app(app)
                 if not run["watch"].captured:
                     raise ScenarioFailure("could not catch the bundled tool in the work folder")
-            direct, measured = [], {kind: [] for kind, _ in programs}
+            direct, direct_kb, measured = [], [], {kind: [] for kind, _ in programs}
             for run in range(args.runs):
                 os.sync()
-                direct.append(direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar"))
+                seconds, kb = direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar")
+                direct.append(seconds)
+                direct_kb.append(kb)
                 (out / "direct.tar").unlink()
                 # Turn about, so that neither build always follows the other.
                 for kind, exe in programs if run % 2 == 0 else programs[::-1]:
@@ -249,11 +273,12 @@ def main():
                     measured[kind].append(program_run(h, app, out / "program.tar"))
                     timed = measured[kind][-1]
                     print(f"{case.label} run {run + 1} {kind}: {timed['wall']:.2f} s"
-                          f" (phases {phases_text(timed['phases'])}), tool directly {direct[-1]:.2f} s",
+                          f" (phases {phases_text(timed['phases'])}), tool directly {direct[-1]:.2f} s;"
+                          f" the tool's peak memory {megabytes(timed['tool_kb'])}, directly {megabytes(kb)}",
                           file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
-            rows.append((case.label, statistics.median(direct), measured))
+            rows.append((case.label, statistics.median(direct), measured, median(direct_kb)))
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -264,10 +289,10 @@ def main():
 
     print(f"{'case':<30}{'tool':>7}{'program':>9}{'ratio':>7}{'staging':>9}{'tool':>7}{'move':>7}{'clean-up':>10}"
           f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
-    for label, direct, measured in rows:
+    for label, direct, measured, _ in rows:
         for kind, program in measured.items():
             print(f"{label if kind == 'program' else '  baseline':<30}{direct:>7.2f}" + summary(program, direct))
-    for label, _, measured in rows:
+    for label, _, measured, direct_kb in rows:
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         print(f"{label}: slowest answer {worst['answers']['slowest_ms']} ms, asked "
               f"{worst['answers']['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
@@ -275,6 +300,11 @@ def main():
         if "baseline" in measured:
             walls = {kind: statistics.median(r["wall"] for r in runs) for kind, runs in measured.items()}
             print(f"{label}: program / baseline {walls['program'] / walls['baseline']:.2f}")
+        for kind, runs in measured.items():
+            kb = median([r["tool_kb"] for r in runs])
+            ratio = f"{kb / direct_kb:.2f}" if kb and direct_kb else "n/a"
+            print(f"{label}: the tool's peak memory run by the {kind} on the staged names {megabytes(kb)},"
+                  f" run directly on the files {megabytes(direct_kb)}: {ratio}")
     print(f"medians of {args.runs} interleaved runs each (seconds); slowest answer and answers over 250 ms: "
           f"the worst run; bar values: the run with the fewest")
     return 0

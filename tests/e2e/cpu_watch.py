@@ -1,6 +1,6 @@
 """Watches the program's CPU time while the bundled tool runs, from
 /proc/<pid>/stat: a wait that spins shows up as about one CPU second per
-wall second."""
+wall second. And the tool's peak memory, from /proc/<pid>/status."""
 import os
 import shutil
 import threading
@@ -76,3 +76,43 @@ class CpuWatch(threading.Thread):
         if not wall or wall <= 0:
             return None
         return (self.tool_end[1] - self.tool_start[1]) / wall
+
+
+def peak_kb(pid):
+    """The process's peak resident memory so far (VmHWM), or None once it is gone."""
+    try:
+        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return None
+
+
+class ToolPeakWatch(threading.Thread):
+    """The highest peak memory of any tool process of this run's prefix while
+    it watches. A process's peak only grows, so the last reading before it
+    ends is its peak to within one interval."""
+
+    def __init__(self, harness, interval=0.05):
+        super().__init__(daemon=True)
+        self.h, self.interval = harness, interval
+        self.stop_flag = threading.Event()
+        self.peak_kb = None
+
+    def run(self):
+        pids = []
+        while not self.stop_flag.is_set():
+            if not pids:
+                pids = self.h.tool_processes()
+            for pid in list(pids):
+                kb = peak_kb(pid)
+                if kb is None or not process_alive(pid):
+                    pids.remove(pid)
+                elif self.peak_kb is None or kb > self.peak_kb:
+                    self.peak_kb = kb
+            self.stop_flag.wait(self.interval)
+
+    def stop(self):
+        self.stop_flag.set()
+        self.join()
