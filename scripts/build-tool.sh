@@ -6,8 +6,8 @@
 #   scripts/build-tool.sh [i686|x86_64|native] [--force] [--unpatched]
 #   scripts/build-tool.sh [i686|x86_64] --verify-reproducible
 #
-# i686 is the build that ships; x86_64 is the one the tests run, because these
-# machines cannot execute 32-bit code. native is the same bsdtar built for
+# i686 is the build that ships, and the one the tests run wherever the machine
+# executes 32-bit code; x86_64 is its twin, tested elsewhere. native is the same bsdtar built for
 # Linux, for tests and measurements on Linux's own hard links, whatever Wine
 # reports. --unpatched leaves the patch out, for comparison. The result goes to
 # $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe (native: .../native/bsdtar; unpatched:
