@@ -17,19 +17,6 @@ bool lostInConversion(const std::string& text) {
     return text.find('?', from) != std::string::npos;
 }
 
-// Volume roots are drive letters or server and share names, which the file
-// system compares ignoring case.
-bool sameVolume(const std::string& a, const std::string& b) {
-    if (a.empty() || a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void EntryStaging::stageEntries(std::size_t count) {
@@ -167,7 +154,8 @@ bool EntryStaging::onWorkVolume(const FileEntry& entry) {
     const std::string folder = entry.sourcePath.substr(0, name == std::string::npos ? entry.sourcePath.size() : name);
     auto known = volumes_.find(folder);
     if (known == volumes_.end()) known = volumes_.emplace(folder, fs_.volumeOf(folder)).first;
-    return sameVolume(known->second, workVolume_);
+    // Drive letters and share names compare without regard to case.
+    return !workVolume_.empty() && foldedCase(known->second, codePage_) == foldedCase(workVolume_, codePage_);
 }
 
 EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {

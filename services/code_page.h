@@ -12,6 +12,21 @@ public:
     virtual bool isLeadByte(unsigned char byte) const = 0;
 };
 
+// `text` with the letters a to z in upper case, as the file system compares
+// names and drive letters. The second byte of a two-byte character is left
+// as it is, even where it looks like a letter.
+inline std::string foldedCase(const std::string& text, const CodePage& codePage) {
+    std::string out = text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (codePage.isLeadByte(static_cast<unsigned char>(out[i]))) {
+            ++i;
+            continue;
+        }
+        if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    }
+    return out;
+}
+
 // True when the last character of `text` is a backslash of its own, not the
 // second byte of a two-byte character (which may be 0x5C in code page 936).
 inline bool endsWithBackslash(const std::string& text, const CodePage& codePage) {
