@@ -135,13 +135,13 @@ void PackJob::run() {
 // an entry inside it would go with it. `row` is the first such entry, or -1
 // when only the destination lies there.
 bool PackJob::workFolderHolds(const std::string& destination, std::size_t count, int& row) {
-    WorkFolder work(fs_);
+    WorkFolderBounds bounds(fs_, codePage_);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!work.holds(files_.entry(i).sourcePath, codePage_)) continue;
+        if (!bounds.holds(files_.entry(i).sourcePath)) continue;
         row = static_cast<int>(i);
         return true;
     }
-    return work.holds(destination, codePage_);
+    return bounds.holds(destination);
 }
 
 std::string PackJob::askDestination() {

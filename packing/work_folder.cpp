@@ -2,20 +2,41 @@
 
 #include "../filelist/member_name.h"
 
-bool WorkFolder::holds(const std::string& path, const CodePage& codePage) const {
+namespace {
+
+std::string withBackslash(const std::string& path, const CodePage& codePage) {
+    return endsWithBackslash(path, codePage) ? path : path + '\\';
+}
+
+}  // namespace
+
+WorkFolderBounds::WorkFolderBounds(FileOperations& fs, const CodePage& codePage) : fs_(fs), codePage_(codePage) {
     // The work folder itself may not exist yet; the temporary folder does.
     const std::string temp = fs_.longPathOf(fs_.tempFolderPath());
-    if (temp.empty()) return false;
-    const std::string folder = foldedCase(temp + (endsWithBackslash(temp, codePage) ? "" : "\\") + "tar_tools\\", codePage);
-    // What does not exist yet is named by its folder, which does.
-    std::string at = fs_.longPathOf(path);
-    if (at.empty()) {
-        const std::string name = memberNameOf(path, codePage);
-        const std::string parent = fs_.longPathOf(path.substr(0, path.size() - name.size()));
-        if (parent.empty()) return false;
-        at = parent + (endsWithBackslash(parent, codePage) ? "" : "\\") + name;
+    if (!temp.empty()) temp_ = foldedCase(withBackslash(temp, codePage_), codePage_);
+}
+
+std::string WorkFolderBounds::longFolder(const std::string& folder) {
+    auto known = folders_.find(folder);
+    if (known != folders_.end()) return known->second;
+    const std::string found = fs_.longPathOf(folder);
+    const std::string folded = found.empty() ? std::string() : foldedCase(withBackslash(found, codePage_), codePage_);
+    return folders_.emplace(folder, folded).first->second;
+}
+
+bool WorkFolderBounds::holds(const std::string& path) {
+    if (temp_.empty()) return false;
+    const std::string name = memberNameOf(path, codePage_);
+    const std::string folder = longFolder(path.substr(0, path.size() - name.size()));
+    // What is not in an existing folder does not exist and will not be made.
+    if (folder.empty()) return false;
+    std::string at = folder + foldedCase(name, codePage_);
+    // In the temporary folder the name itself may be the work folder's short
+    // one, and only there does that matter.
+    if (folder == temp_ || name == "." || name == "..") {
+        const std::string whole = fs_.longPathOf(path);
+        if (!whole.empty()) at = foldedCase(whole, codePage_);
     }
-    at = foldedCase(at, codePage);
-    if (!endsWithBackslash(at, codePage)) at += '\\';
-    return at.compare(0, folder.size(), folder) == 0;
+    const std::string workFolder = temp_ + foldedCase(WorkFolder::kFolderName, codePage_);
+    return withBackslash(at, codePage_).compare(0, workFolder.size(), workFolder) == 0;
 }

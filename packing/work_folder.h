@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "../services/code_page.h"
@@ -18,17 +19,33 @@ public:
 
     explicit WorkFolder(FileOperations& fs) : fs_(fs) {}
 
-    std::string path() const { return fs_.tempFolderPath() + "tar_tools\\"; }
+    static constexpr const char* kFolderName = "tar_tools\\";
+
+    std::string path() const { return fs_.tempFolderPath() + kFolderName; }
     std::string file(const std::string& name) const { return path() + name; }
     std::string stagingPath() const { return path() + kStagingFolderName + "\\"; }
     std::string staged(const std::string& memberName) const { return stagingPath() + memberName; }
 
-    // Whether `path` is the work folder or lies inside it: a job would
-    // delete it with the work folder. The file system decides what names
-    // the same place (a temporary folder given by its short name, letter
-    // case); `path` need not exist.
-    bool holds(const std::string& path, const CodePage& codePage) const;
-
 private:
     FileOperations& fs_;
+};
+
+// Tells whether a path is the work folder or lies inside it: a job would
+// delete it with the work folder. The file system decides what names the
+// same place (a temporary folder given by its short name, letter case); a
+// path need not exist. Each folder the paths lie in is asked for once:
+// spelling out one name makes the file system read its whole folder.
+class WorkFolderBounds {
+public:
+    WorkFolderBounds(FileOperations& fs, const CodePage& codePage);
+
+    bool holds(const std::string& path);
+
+private:
+    std::string longFolder(const std::string& folder);
+
+    FileOperations& fs_;
+    const CodePage& codePage_;
+    std::string temp_;  // the temporary folder, long and folded; "" when unknown
+    std::map<std::string, std::string> folders_;  // long and folded, by folder as given
 };

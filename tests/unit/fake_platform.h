@@ -171,6 +171,7 @@ public:
     // The stored spelling of what is there, a short name's part replaced by
     // its long one.
     std::string longPathOf(const std::string& path) override {
+        log.push_back("long " + path);
         std::string at = normal(path);
         for (const auto& name : shortNames)
             if (upper(at).compare(0, name.first.size(), upper(name.first)) == 0)

@@ -626,6 +626,22 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
     }
 }
 
+// Spelling out a file's long name has the file system read its whole folder:
+// once per folder, not once per file.
+TEST_F(PackJobTest, WorkFolderBoundsAskAboutEachFolderOnce) {
+    files.deleteAll();
+    for (int i = 0; i < 50; ++i) {
+        const std::string path = "D:\\src\\f" + std::to_string(i) + ".txt";
+        sys.files[path] = {"x", false};
+        files.addFile(path);
+    }
+    run();
+    EXPECT_EQ(sys.countOf("long D:\\src\\"), 1u);
+    EXPECT_EQ(sys.countOf("long D:\\src\\f7.txt"), 0u);
+    EXPECT_EQ(sys.countOf("long " + std::string(FakePlatform::kTemp)), 1u);
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
 TEST_F(PackJobTest, RefusesWithoutATemporaryFolder) {
     sys.temp = "";
     run();
