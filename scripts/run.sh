@@ -18,7 +18,7 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine "$exe"
 fi
 
-display=$(bash scripts/start-xvfb.sh)
+read -r display xvfb < <(bash scripts/start-xvfb.sh)
 export DISPLAY=$display
 wine "$exe" >/dev/null 2>&1 &
 program=$!
@@ -30,11 +30,11 @@ for _ in $(seq 100); do
 done
 if [ -z "${id:-}" ]; then
   echo "the window did not appear" >&2
-  kill "$program" 2>/dev/null; wineserver -k; bash scripts/stop-xvfb.sh "$display"
+  kill "$program" 2>/dev/null; wineserver -k; kill "$xvfb"
   exit 1
 fi
 sleep 1
 import -window "$id" "$shot"
 echo "screenshot of the window: $shot"
 wineserver -k
-bash scripts/stop-xvfb.sh "$display"
+kill "$xvfb"

@@ -45,7 +45,7 @@ links_failed=$(grep -c '^FAIL ' build/tool-links.log)
 count "$links_passed" "$links_failed"
 
 echo "== Windows tests under $WINEARCH Wine"
-display=$(bash scripts/start-xvfb.sh)
+read -r display xvfb < <(bash scripts/start-xvfb.sh)
 export DISPLAY=$display
 # One warm wineserver for the whole run; started apart from ctest so it
 # cannot hold ctest's output pipe open.
@@ -66,7 +66,7 @@ if [ -f tests/e2e/run_e2e.py ]; then
     count 0 1
   fi
 fi
-bash scripts/stop-xvfb.sh "$display"
+kill "$xvfb"
 
 echo "program under test: $program"
 echo "$passed passed, $failed failed"

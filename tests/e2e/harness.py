@@ -213,29 +213,29 @@ class Harness:
             shutil.copy2(source / reg.name, reg)
 
     def _start_xvfb(self):
-        """Our own X server, on the given display or on the first free one
-        from 90 up (clear of the numbers people and other tools pick)."""
-        candidates = [self.display] if self.display is not None else [
-            n for n in range(90, 190)
-            if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists()]
-        for number in candidates[:10]:
-            read_end, write_end = os.pipe()
-            # -noreset: a server that resets when its last client leaves would
-            # write to the display pipe again, and die of it once we stop reading.
-            xvfb = subprocess.Popen(["Xvfb", f":{number}", "-displayfd", str(write_end), "-noreset", "-screen", "0",
-                                     f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-                                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            # The server writes its display number once it accepts clients.
-            ready, _, _ = select.select([read_end], [], [], 20)
-            answer = os.read(read_end, 32).decode().strip() if ready else ""
-            if answer == str(number) and xvfb.poll() is None:
-                self.xvfb, self.display, self.xvfb_pipe = xvfb, f":{number}", read_end
-                return
-            os.close(read_end)
-            xvfb.kill()
-            xvfb.wait(10)
-        raise RuntimeError("could not start Xvfb on a free display")
+        """Our own X server, on the given display or on one it picks itself.
+        Xvfb picks only a display where it can listen on every socket; a
+        number guessed from the files in /tmp may be a dead server's leftover
+        socket, or one whose abstract socket a server in another mount
+        namespace holds, and the program would then reach that server."""
+        read_end, write_end = os.pipe()
+        where = [f":{self.display}"] if self.display is not None else []
+        # -noreset: a server that resets when its last client leaves would
+        # write to the display pipe again, and die of it once we stop reading.
+        xvfb = subprocess.Popen(["Xvfb", *where, "-displayfd", str(write_end), "-noreset", "-screen", "0",
+                                 f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        # The server writes its display number once it accepts clients.
+        ready, _, _ = select.select([read_end], [], [], 30)
+        answer = os.read(read_end, 32).decode().strip() if ready else ""
+        if answer.isdigit() and xvfb.poll() is None:
+            self.xvfb, self.display, self.xvfb_pipe = xvfb, f":{answer}", read_end
+            return
+        os.close(read_end)
+        xvfb.kill()
+        xvfb.wait(10)
+        raise RuntimeError("could not start Xvfb")
 
     def _wine_env(self):
         base = {k: v for k, v in os.environ.items() if not k.startswith("WINE")}
