@@ -11,8 +11,9 @@ INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandle
     backgroundBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
 
     // The object reaches its window's creation as the creation message's
-    // parameter.
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), nullptr, dialogProcedure,
+    // parameter. A wide dialog: its controls are Unicode windows, and the
+    // list box shows names the ANSI code page cannot hold.
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(templateId), nullptr, dialogProcedure,
                            reinterpret_cast<LPARAM>(this));
 }
 

@@ -41,7 +41,9 @@ void DispatchTarget::takeOver(HWND window) {
         }
         return;
     }
-    unicode_ = wantsUnicodeMessages();
+    // A Unicode window stays one: taken over in the ANSI form, it would
+    // become an ANSI window.
+    unicode_ = wantsUnicodeMessages() || IsWindowUnicode(window);
     previousProcedure_ = replaceProcedure(window, dispatchProcedure, unicode_);
 }
 

@@ -1,13 +1,11 @@
 #include "list_box.h"
 
+#include "../services/win32/wide_path.h"
+
 namespace {
 
 const COLORREF kBlack = 0x00000000;
 const COLORREF kWhite = 0x00FFFFFF;
-
-// Paths of a drop are read into buffers of this size, so longer ones arrive
-// cut to their first MAX_PATH - 1 bytes.
-const UINT kDropPathBuffer = MAX_PATH;
 
 }  // namespace
 
@@ -27,12 +25,15 @@ void ListBox::onMessage(UINT message, WPARAM wParam, LPARAM) {
 
 void ListBox::onDropFiles(HDROP drop) {
     if (!onFilesDropped) return;
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     std::string paths;
     for (UINT i = 0; i < count; ++i) {
-        char path[kDropPathBuffer] = {};
-        DragQueryFileA(drop, i, path, kDropPathBuffer);
-        paths += path;
+        // Each path at its own length: a path may be far longer than MAX_PATH.
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        const UINT copied = DragQueryFileW(drop, i, &path[0], length + 1);
+        path.resize(copied <= length ? copied : length);
+        paths += utf8Of(path);
         if (i + 1 < count) paths += "\r\n";
     }
     // Released before the handler runs: the handler may dispatch messages
@@ -45,7 +46,8 @@ void ListBox::onDropFiles(HDROP drop) {
 
 int ListBox::appendRow(const std::string& text) {
     if (!handle()) return LB_ERR;
-    return static_cast<int>(SendMessageA(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const std::wstring row = wideOf(text);
+    return static_cast<int>(SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str())));
 }
 
 void ListBox::deleteRow(int index) {

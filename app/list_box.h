@@ -8,7 +8,9 @@
 #include "control.h"
 
 // The list box that shows the file list, one row per entry, and takes the
-// files dropped on it from the shell.
+// files dropped on it from the shell. It is a Unicode window (the main
+// window is a wide dialog), so each name shows as it is; texts here are
+// UTF-8.
 class ListBox : public Control, public ListRows {
 public:
     FilesDroppedHandler onFilesDropped;

@@ -23,7 +23,7 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     fileListBox_ = std::make_unique<ListBox>();
     progressBar_ = std::make_unique<ProgressBar>();
     shopLink_ = std::make_unique<ShopLink>(services_.openAddress);
-    fileList_ = std::make_unique<FileList>(*fileListBox_, codePage_);
+    fileList_ = std::make_unique<FileList>(*fileListBox_);
     destinationDialog_ = std::make_unique<DestinationDialog>();
 
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,

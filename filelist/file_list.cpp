@@ -3,7 +3,7 @@
 #include "member_name.h"
 
 int FileList::addFile(const std::string& path) {
-    entries_.push_back(FileEntry{path, memberNameOf(path, codePage_)});
+    entries_.push_back(FileEntry{path, memberNameOf(path)});
     return rows_.appendRow(entries_.back().memberName);
 }
 

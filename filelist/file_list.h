@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "../services/code_page.h"
 #include "list_rows.h"
 
 struct FileEntry {
-    std::string sourcePath;  // exactly as dropped
+    std::string sourcePath;  // exactly as dropped, in UTF-8
     std::string memberName;  // its bare name in the archive; may be empty
 };
 
@@ -15,7 +14,7 @@ struct FileEntry {
 // row i shows the memberName of entry i.
 class FileList {
 public:
-    FileList(ListRows& rows, const CodePage& codePage) : rows_(rows), codePage_(codePage) {}
+    explicit FileList(ListRows& rows) : rows_(rows) {}
 
     int addFile(const std::string& path);
     // `text` holds the paths of one drop, separated by "\r\n".
@@ -29,6 +28,5 @@ public:
 
 private:
     ListRows& rows_;
-    const CodePage& codePage_;
     std::vector<FileEntry> entries_;
 };

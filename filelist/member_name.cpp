@@ -1,40 +1,17 @@
 #include "member_name.h"
 
-namespace {
+#include "../services/code_page.h"
 
-constexpr char kSeparator = '\\';
-
-bool isLeadByte(char c, const CodePage& codePage) {
-    return codePage.isLeadByte(static_cast<unsigned char>(c));
-}
-
-}  // namespace
-
-std::string memberNameOf(const std::string& path, const CodePage& codePage) {
+std::string memberNameOf(const std::string& path) {
     std::string text = path;
-    if (endsWithBackslash(text, codePage)) text.pop_back();
-
-    std::size_t parts = 0;
-    std::size_t partStart = 0;
-    std::size_t lastStart = 0;
-    std::size_t lastEnd = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == kSeparator) {
-            ++parts;
-            lastStart = partStart;
-            lastEnd = i;
-            partStart = i + 1;
-            ++i;
-        } else {
-            i += isLeadByte(text[i], codePage) ? 2 : 1;
-        }
-    }
-    // A text that ends in a backslash yields no empty last part.
-    if (partStart < text.size()) {
-        ++parts;
-        lastStart = partStart;
-        lastEnd = text.size();
-    }
-    if (parts < 2) return std::string();
-    return text.substr(lastStart, lastEnd - lastStart);
+    if (endsWithBackslash(text)) text.pop_back();
+    // A backslash still at the end closes the last part; no empty part
+    // follows it.
+    std::size_t end = text.size();
+    if (endsWithBackslash(text)) --end;
+    if (end == 0) return std::string();
+    const std::size_t separator = text.rfind('\\', end - 1);
+    // A text of one part has no name to go by.
+    if (separator == std::string::npos) return std::string();
+    return text.substr(separator + 1, end - separator - 1);
 }

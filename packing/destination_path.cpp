@@ -10,8 +10,8 @@ std::string withTarExtension(const std::string& chosen) {
     return chosen + kExtension;
 }
 
-std::string freeNameBeside(FileOperations& fs, const std::string& destination, const CodePage& codePage) {
-    const std::string name = memberNameOf(destination, codePage);
+std::string freeNameBeside(FileOperations& fs, const std::string& destination) {
+    const std::string name = memberNameOf(destination);
     const std::string folder = destination.substr(0, destination.size() - name.size());
     for (unsigned n = 1;; ++n) {
         const std::string candidate = "~" + std::to_string(n);

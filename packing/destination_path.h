@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-#include "../services/code_page.h"
 #include "../services/file_operations.h"
 
 // The chosen path with ".tar" appended unless its last four bytes are
@@ -12,4 +11,4 @@ std::string withTarExtension(const std::string& chosen);
 // the new archive waits there until it can replace the destination in one
 // step. The name is never longer than the destination's own, so the path is
 // no longer than the destination's. "" when no such name is free.
-std::string freeNameBeside(FileOperations& fs, const std::string& destination, const CodePage& codePage);
+std::string freeNameBeside(FileOperations& fs, const std::string& destination);

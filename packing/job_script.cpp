@@ -71,15 +71,12 @@ std::string scriptArgument(const std::string& name) {
 
 bool needsLiteralNames(const std::string& name) { return name == kChangeFolder; }
 
-JobScript makeJobScript(const std::string& archiveName, const std::vector<ToolName>& names, bool literalNames,
-                        const BatchEncoder& encode) {
-    std::string line = kToolCommand + scriptArgument(archiveName) + kOneByOne;
+JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames) {
+    std::string line = kToolCommand + scriptArgument(WorkFolder::kArchiveName) + kOneByOne;
     if (literalNames)
         line += std::string(" -C ") + WorkFolder::kStagingFolderName + "/" + folderName(0) + " --null";
     line += std::string(" -T ") + WorkFolder::kNamesFileName + kDiscardListing;
-    std::string batch;
-    if (!encode(line, batch)) batch = line;
-    return JobScript{batch + kMarkerLine, literalNames ? literalNamesList(names) : plainNames(names)};
+    return JobScript{line + kMarkerLine, literalNames ? literalNamesList(names) : plainNames(names)};
 }
 
 bool markerComplete(const std::string& marker) {

@@ -1,12 +1,7 @@
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
-
-// Converts a text to the bytes the command interpreter reads a batch file
-// in; false when some character cannot be converted.
-using BatchEncoder = std::function<bool(const std::string& text, std::string& batch)>;
 
 // One name for the tool to store, with the numbered staging folder it lies
 // in. The name is its path in the archive, with '/' between the parts.
@@ -17,7 +12,7 @@ struct ToolName {
 
 struct JobScript {
     std::string text;       // the bytes of tar.bat
-    std::string namesFile;  // the names, as the script has the tool read them
+    std::string namesFile;  // the names (UTF-8), as the script has the tool read them
 };
 
 // One name as one argument of the tool, inside double quotes.
@@ -28,13 +23,14 @@ std::string scriptArgument(const std::string& name);
 // the one staging folder "0".
 bool needsLiteralNames(const std::string& name);
 
-// The two-line script that runs the tool over the staged names and then
-// writes the completion marker, which holds the tool's exit status. The
+// The two-line script that runs the tool over the staged names, writing the
+// work folder's archive, and then writes the completion marker, which holds
+// the tool's exit status. The script is ASCII: every name the user chose is
+// in the names file. The
 // tool reads the names from a names file, one a line, changing to each
 // numbered staging folder in turn; with `literalNames` they are separated
 // by zero bytes instead, and all lie in folder "0".
-JobScript makeJobScript(const std::string& archiveName, const std::vector<ToolName>& names, bool literalNames,
-                        const BatchEncoder& encode);
+JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames);
 
 // Whether the marker's bytes are its whole line (the job may read it while
 // the script still writes it).

@@ -1,6 +1,5 @@
 #include "pack_job.h"
 
-#include "../filelist/member_name.h"
 #include "clean_up.h"
 #include "destination_path.h"
 #include "dispatching_wait.h"
@@ -135,7 +134,7 @@ void PackJob::run() {
 // an entry inside it would go with it. `row` is the first such entry, or -1
 // when only the destination lies there.
 bool PackJob::workFolderHolds(const std::string& destination, std::size_t count, int& row) {
-    WorkFolderBounds bounds(fs_, codePage_);
+    WorkFolderBounds bounds(fs_);
     for (std::size_t i = 0; i < count; ++i) {
         if (!bounds.holds(files_.entry(i).sourcePath)) continue;
         row = static_cast<int>(i);
@@ -150,14 +149,13 @@ std::string PackJob::askDestination() {
 
 PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t count, JobProgress& progress) {
     WorkFolder work(fs_);
-    std::string archiveName = memberNameOf(destination, codePage_);
     EntryStaging staging(files_, fs_, processes_, progress, codePage_);
     Outcome outcome;
 
-    bool staged = stage(archiveName, count, staging, progress);
+    bool staged = stage(count, staging, progress);
     outcome.firstMissing = staging.firstMissing();
     if (!staged) return outcome;
-    ToolRun tool = runScript(archiveName, staging.expectedArchiveBytes(), progress);
+    ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     const int changed = staging.firstChanged();
     if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;
     // An archive with fewer entries is still what the user asked for, less
@@ -168,13 +166,12 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     // place of what the user has.
     if (!tool.archiveWritten || !tool.storedEverything || changed >= 0) return outcome;
     progress.reach(JobProgress::kPacked);
-    if (!putInPlace(work.file(archiveName), destination, progress)) return outcome;
+    if (!putInPlace(work.file(WorkFolder::kArchiveName), destination, progress)) return outcome;
     outcome.everythingPacked = outcome.firstMissing < 0;
     return outcome;
 }
 
-bool PackJob::stage(const std::string& archiveName, std::size_t count, EntryStaging& staging,
-                    JobProgress& progress) {
+bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progress) {
     WorkFolder work(fs_);
     fs_.createDirectory(work.path());
     fs_.createDirectory(work.stagingPath());
@@ -188,24 +185,21 @@ bool PackJob::stage(const std::string& archiveName, std::size_t count, EntryStag
     // Nothing to pack: the tool would write no archive.
     if (staging.toolNames().empty()) return false;
 
-    JobScript script = makeJobScript(archiveName, staging.toolNames(), staging.literalNames(),
-                                     [this](const std::string& text, std::string& batch) {
-                                         return processes_.toBatchText(text, batch);
-                                     });
+    JobScript script = makeJobScript(staging.toolNames(), staging.literalNames());
     progress.reach(JobProgress::kStaged);
 
-    if (!fs_.writeFileBytes(work.file(WorkFolder::kNamesFileName), script.namesFile.data(),
-                            script.namesFile.size()))
-        return false;
+    // Every name staged is one the tool's code page holds.
+    std::string names;
+    if (!codePage_.toToolText(script.namesFile, names)) return false;
+    if (!fs_.writeFileBytes(work.file(WorkFolder::kNamesFileName), names.data(), names.size())) return false;
     return fs_.writeFileBytes(work.file(WorkFolder::kScriptName), script.text.data(),
                               script.text.size());
 }
 
-PackJob::ToolRun PackJob::runScript(const std::string& archiveName, unsigned long long expectedBytes,
-                                    JobProgress& progress) {
+PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgress& progress) {
     WorkFolder work(fs_);
     std::string marker = work.file(WorkFolder::kMarkerName);
-    std::string archive = work.file(archiveName);
+    std::string archive = work.file(WorkFolder::kArchiveName);
     fs_.deleteFile(marker);
     fs_.deleteFile(archive);
     ToolRun run;
@@ -255,7 +249,7 @@ bool PackJob::copyBeside(const std::string& archive, const std::string& waiting,
 bool PackJob::putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress) {
     // The new archive is completed beside the destination first, so that the
     // file already there is only replaced by a complete one.
-    std::string waiting = freeNameBeside(fs_, destination, codePage_);
+    std::string waiting = freeNameBeside(fs_, destination);
     if (waiting.empty()) return false;
     if (!fs_.moveFile(archive, waiting) && !copyBeside(archive, waiting, progress)) {
         fs_.deleteFile(waiting);

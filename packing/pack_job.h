@@ -40,8 +40,8 @@ private:
     std::string askDestination();
     bool workFolderHolds(const std::string& destination, std::size_t count, int& row);
     Outcome packInto(const std::string& destination, std::size_t count, JobProgress& progress);
-    bool stage(const std::string& archiveName, std::size_t count, EntryStaging& staging, JobProgress& progress);
-    ToolRun runScript(const std::string& archiveName, unsigned long long expectedBytes, JobProgress& progress);
+    bool stage(std::size_t count, EntryStaging& staging, JobProgress& progress);
+    ToolRun runScript(unsigned long long expectedBytes, JobProgress& progress);
     bool putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress);
     bool copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress);
 

@@ -3,22 +3,6 @@
 #include "system_folder.h"
 #include "work_folder.h"
 
-namespace {
-
-const char kLongPathPrefix[] = "\\\\?\\";
-
-// A character the ANSI code page cannot hold reaches the program as "?",
-// which no Windows file name contains: such a path names nothing, and in a
-// folder listing it would act as a wildcard.
-bool lostInConversion(const std::string& text) {
-    std::size_t from = text.compare(0, sizeof kLongPathPrefix - 1, kLongPathPrefix) == 0
-                           ? sizeof kLongPathPrefix - 1
-                           : 0;
-    return text.find('?', from) != std::string::npos;
-}
-
-}  // namespace
-
 void EntryStaging::stageEntries(std::size_t count) {
     WorkFolder work(fs_);
     stagingPath_ = work.stagingPath();
@@ -95,7 +79,7 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index) {
     // A copy: a drop while the job dispatches events may move the list's entries.
     const FileEntry entry = files_.entry(index);
     // A drive root, or a path without a backslash, has no name to go by.
-    if (entry.memberName.empty() || lostInConversion(entry.sourcePath)) return plan;
+    if (entry.memberName.empty() || !toolCanRead(entry.memberName)) return plan;
 
     // The first entry listed under a name keeps it.
     for (std::size_t earlier = 0; earlier < index; ++earlier) {
@@ -106,7 +90,7 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index) {
     }
 
     // What the user dropped, not what this process would be shown instead.
-    const std::string source = pathPastRedirection(entry.sourcePath, redirectedSystemFolder_, codePage_);
+    const std::string source = pathPastRedirection(entry.sourcePath, redirectedSystemFolder_);
     FileFacts facts;
     if (!fs_.fileFacts(source, facts)) return plan;
     const Item top{source, std::string(), entry.memberName, entry.memberName,
@@ -130,7 +114,7 @@ bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
         // and a link to an enclosing folder would never end.
         if (found.isLink) continue;
         // The rest of the folder is still staged: it is what the user asked for.
-        if (lostInConversion(found.name)) {
+        if (!toolCanRead(found.name)) {
             plan.complete = false;
             continue;
         }
@@ -155,7 +139,14 @@ bool EntryStaging::onWorkVolume(const FileEntry& entry) {
     auto known = volumes_.find(folder);
     if (known == volumes_.end()) known = volumes_.emplace(folder, fs_.volumeOf(folder)).first;
     // Drive letters and share names compare without regard to case.
-    return !workVolume_.empty() && foldedCase(known->second, codePage_) == foldedCase(workVolume_, codePage_);
+    return !workVolume_.empty() && foldedCase(known->second) == foldedCase(workVolume_);
+}
+
+// A name the tool's code page cannot hold (on a system that runs the tool in
+// the ANSI code page) would reach the tool as another name.
+bool EntryStaging::toolCanRead(const std::string& name) const {
+    std::string toolText;
+    return codePage_.toToolText(name, toolText);
 }
 
 EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {

@@ -77,6 +77,7 @@ private:
     Plan surveyEntry(std::size_t index);
     bool surveyFolder(const Item& folder, Plan& plan);
     bool onWorkVolume(const FileEntry& entry);
+    bool toolCanRead(const std::string& name) const;
 
     Staged stageEntry(Plan& plan);
     bool putTopLevel(const Item& item, Plan& plan);

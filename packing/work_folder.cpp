@@ -1,42 +1,41 @@
 #include "work_folder.h"
 
 #include "../filelist/member_name.h"
+#include "../services/code_page.h"
 
 namespace {
 
-std::string withBackslash(const std::string& path, const CodePage& codePage) {
-    return endsWithBackslash(path, codePage) ? path : path + '\\';
-}
+std::string withBackslash(const std::string& path) { return endsWithBackslash(path) ? path : path + '\\'; }
 
 }  // namespace
 
-WorkFolderBounds::WorkFolderBounds(FileOperations& fs, const CodePage& codePage) : fs_(fs), codePage_(codePage) {
+WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
     // The work folder itself may not exist yet; the temporary folder does.
     const std::string temp = fs_.longPathOf(fs_.tempFolderPath());
-    if (!temp.empty()) temp_ = foldedCase(withBackslash(temp, codePage_), codePage_);
+    if (!temp.empty()) temp_ = foldedCase(withBackslash(temp));
 }
 
 std::string WorkFolderBounds::longFolder(const std::string& folder) {
     auto known = folders_.find(folder);
     if (known != folders_.end()) return known->second;
     const std::string found = fs_.longPathOf(folder);
-    const std::string folded = found.empty() ? std::string() : foldedCase(withBackslash(found, codePage_), codePage_);
+    const std::string folded = found.empty() ? std::string() : foldedCase(withBackslash(found));
     return folders_.emplace(folder, folded).first->second;
 }
 
 bool WorkFolderBounds::holds(const std::string& path) {
     if (temp_.empty()) return false;
-    const std::string name = memberNameOf(path, codePage_);
+    const std::string name = memberNameOf(path);
     const std::string folder = longFolder(path.substr(0, path.size() - name.size()));
     // What is not in an existing folder does not exist and will not be made.
     if (folder.empty()) return false;
-    std::string at = folder + foldedCase(name, codePage_);
+    std::string at = folder + foldedCase(name);
     // In the temporary folder the name itself may be the work folder's short
     // one, and only there does that matter.
     if (folder == temp_ || name == "." || name == "..") {
         const std::string whole = fs_.longPathOf(path);
-        if (!whole.empty()) at = foldedCase(whole, codePage_);
+        if (!whole.empty()) at = foldedCase(whole);
     }
-    const std::string workFolder = temp_ + foldedCase(WorkFolder::kFolderName, codePage_);
-    return withBackslash(at, codePage_).compare(0, workFolder.size(), workFolder) == 0;
+    const std::string workFolder = temp_ + foldedCase(WorkFolder::kFolderName);
+    return withBackslash(at).compare(0, workFolder.size(), workFolder) == 0;
 }

@@ -2,7 +2,6 @@
 #include <map>
 #include <string>
 
-#include "../services/code_page.h"
 #include "../services/file_operations.h"
 
 // The folder a job stages everything in, under the user's temporary folder.
@@ -13,6 +12,10 @@ public:
     static constexpr const char* kScriptName = "tar.bat";
     static constexpr const char* kMarkerName = "quib";
     static constexpr const char* kNamesFileName = "names";
+    // The tool writes the archive under this name, whatever the user named
+    // it: the script then never has to spell a name in the console's code
+    // page, and the move gives the archive its name.
+    static constexpr const char* kArchiveName = "archive.tar";
     // Dropped files are staged apart from the tool, the script and the
     // marker, so no dropped name can replace or shadow them.
     static constexpr const char* kStagingFolderName = "files";
@@ -37,7 +40,7 @@ private:
 // spelling out one name makes the file system read its whole folder.
 class WorkFolderBounds {
 public:
-    WorkFolderBounds(FileOperations& fs, const CodePage& codePage);
+    explicit WorkFolderBounds(FileOperations& fs);
 
     bool holds(const std::string& path);
 
@@ -45,7 +48,6 @@ private:
     std::string longFolder(const std::string& folder);
 
     FileOperations& fs_;
-    const CodePage& codePage_;
     std::string temp_;  // the temporary folder, long and folded; "" when unknown
     std::map<std::string, std::string> folders_;  // long and folded, by folder as given
 };

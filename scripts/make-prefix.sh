@@ -3,12 +3,20 @@
 # as scripts/env.sh chose for the build under test.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+# The stamp names this recipe: a prefix made by an older one is made again
+# (wineboot updates it in place, the settings below are set again).
 stamp=$WINEPREFIX/.plovex-prefix
-[ -f "$stamp" ] && exit 0
+recipe=$(sha256sum < "${BASH_SOURCE[0]}" | cut -d' ' -f1)
+[ "$(cat "$stamp" 2>/dev/null)" = "$recipe" ] && exit 0
 
 mkdir -p "$WINEPREFIX"
 wine wineboot -i >/dev/null 2>&1
 reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+# Our users run Windows 10 and 11. A 32-bit prefix says Windows 7, where the
+# program counts every name outside the ANSI code page as missing (the tool's
+# UTF-8 manifest is honoured from Windows 10 version 1903 on); Wine 8's
+# "win10" is 10.0.18362, that very version.
+reg 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10
 # A crash must fail a test, not wait for a click on a dialog.
 reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 # Without a window manager, managed windows make Wine wait ~2 s at each close.
@@ -26,4 +34,4 @@ done
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
 [ -f "$WINEPREFIX/system.reg" ] || { echo "make-prefix: wineboot made no prefix in $WINEPREFIX" >&2; exit 1; }
-touch "$stamp"
+echo "$recipe" >"$stamp"

@@ -1,39 +1,28 @@
 #pragma once
-#include <cstddef>
 #include <string>
 
-// The system's ANSI code page, as far as scanning a text needs it. Which
-// bytes begin a two-byte character depends on the code page (none on 1252,
-// most high bytes on 936), so the rule is asked of the system.
+// Texts inside the program are UTF-8. The code page the tar tool reads its
+// names in is UTF-8 too where the system honours the tool's manifest
+// (Windows 10 version 1903 and later); on older systems it is the ANSI code
+// page, which holds only some characters.
 class CodePage {
 public:
     virtual ~CodePage() = default;
-    // True when `byte` begins a two-byte character.
-    virtual bool isLeadByte(unsigned char byte) const = 0;
+    // `text` (UTF-8) in the tool's code page; false when some character has
+    // no exact equivalent there (a look-alike would name another file).
+    virtual bool toToolText(const std::string& text, std::string& toolText) const = 0;
 };
 
 // `text` with the letters a to z in upper case, as the file system compares
-// names and drive letters. The second byte of a two-byte character is left
-// as it is, even where it looks like a letter.
-inline std::string foldedCase(const std::string& text, const CodePage& codePage) {
+// names and drive letters. Only ASCII is folded: no byte of a UTF-8
+// character beyond ASCII is a letter a to z.
+inline std::string foldedCase(const std::string& text) {
     std::string out = text;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (codePage.isLeadByte(static_cast<unsigned char>(out[i]))) {
-            ++i;
-            continue;
-        }
-        if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    }
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
-// True when the last character of `text` is a backslash of its own, not the
-// second byte of a two-byte character (which may be 0x5C in code page 936).
-inline bool endsWithBackslash(const std::string& text, const CodePage& codePage) {
-    bool last = false;
-    for (std::size_t i = 0; i < text.size();) {
-        last = text[i] == '\\';
-        i += codePage.isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    }
-    return last;
-}
+// True when the last character of `text` is a backslash. In UTF-8 no byte
+// of another character is 0x5C.
+inline bool endsWithBackslash(const std::string& text) { return !text.empty() && text.back() == '\\'; }

@@ -21,9 +21,6 @@ public:
     virtual void processPendingEvents() = 0;
     // Ends at most one process with this executable name or window title.
     virtual bool killProcess(const std::string& name) = 0;
-    // The text as the command interpreter reads a batch file (the OEM code
-    // page). False when some character has no equivalent there.
-    virtual bool toBatchText(const std::string& ansi, std::string& batch) = 0;
     // Keeps the jobs of several running instances apart. acquire() waits,
     // dispatching events, until no other instance holds the lock; the
     // owning thread may acquire it again (a nested job). False when the

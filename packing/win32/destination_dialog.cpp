@@ -4,11 +4,14 @@
 #include <cwchar>
 
 #include "../../services/win32/code_page_text.h"
+#include "../../services/win32/wide_path.h"
 #include "../save_dialog_filter.h"
 
 namespace {
 
 const DWORD kPathBufferSize = 260;
+// The answer itself is taken at any length a path may have.
+const DWORD kWidePathBufferSize = 32768;
 // "保存文件(*.tar)|*.tar" in code page 936.
 const char kTarFilter[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar";
 // The program's own texts, the filter among them, are written in this code
@@ -104,6 +107,7 @@ bool DestinationDialog::showSaveDialog(HWND owner) {
     fileName_.assign(kPathBufferSize, '\0');
     fileTitle_.assign(kPathBufferSize, ' ');
     fileTitle_.push_back('\0');
+    chosenPath_.clear();
     record_.hwndOwner = owner;
     record_.lpstrFile = fileName_.data();
     record_.nMaxFile = kPathBufferSize;
@@ -125,7 +129,7 @@ bool DestinationDialog::showWide() {
         if (filter.size() <= 1) filter = widened(filter_.data(), filter_.size() - 1, CP_ACP);
     }
     std::wstring title, initialFolder, defaultExtension;
-    std::wstring fileName(kPathBufferSize, L'\0');
+    std::wstring fileName(kWidePathBufferSize, L'\0');
     std::wstring fileTitle(kPathBufferSize, L' ');
     fileTitle.push_back(L'\0');
 
@@ -137,26 +141,26 @@ bool DestinationDialog::showWide() {
     wide.lpstrFilter = record_.lpstrFilter ? filter.c_str() : nullptr;
     wide.nFilterIndex = record_.nFilterIndex;
     wide.lpstrFile = &fileName[0];
-    wide.nMaxFile = kPathBufferSize;
+    wide.nMaxFile = kWidePathBufferSize;
     wide.lpstrFileTitle = &fileTitle[0];
     wide.nMaxFileTitle = kPathBufferSize;
     wide.lpstrInitialDir = wideOrNone(record_.lpstrInitialDir, initialFolder);
     wide.lpstrTitle = wideOrNone(record_.lpstrTitle, title);
     wide.Flags = record_.Flags;
     wide.lpstrDefExt = wideOrNone(record_.lpstrDefExt, defaultExtension);
-    if (!GetSaveFileNameW(&wide)) return false;
-
-    // The answer goes back into the record in the system code page, within
-    // the same 260-byte buffers a narrow dialog would have filled.
+    if (!GetSaveFileNameW(&wide) || wide.nFileOffset == 0) return false;
+    chosenPath_ = utf8Of(wide.lpstrFile);
+    // A copy goes back into the record in the system code page, within the
+    // same 260-byte buffers a narrow dialog would have filled, where the
+    // code page holds it; the answer itself is the path as chosen.
     int offset = 0;
-    if (!narrowedInto(wide.lpstrFile, static_cast<int>(wide.nFileOffset), fileName_.data(), fileName_.size(),
-                      &offset) ||
-        !narrowedInto(wide.lpstrFile, static_cast<int>(std::wcslen(wide.lpstrFile)), fileName_.data(),
-                      fileName_.size(), nullptr)) {
+    if (narrowedInto(wide.lpstrFile, static_cast<int>(wide.nFileOffset), fileName_.data(), fileName_.size(),
+                     &offset) &&
+        narrowedInto(wide.lpstrFile, static_cast<int>(std::wcslen(wide.lpstrFile)), fileName_.data(),
+                     fileName_.size(), nullptr))
+        record_.nFileOffset = static_cast<WORD>(offset);
+    else
         fileName_.assign(kPathBufferSize, '\0');
-        return false;
-    }
-    record_.nFileOffset = static_cast<WORD>(offset);
     record_.Flags = wide.Flags;
     if (!narrowedInto(wide.lpstrFileTitle, static_cast<int>(std::wcslen(wide.lpstrFileTitle)), fileTitle_.data(),
                       fileTitle_.size(), nullptr))
@@ -165,8 +169,5 @@ bool DestinationDialog::showWide() {
 }
 
 std::string DestinationDialog::chosenPath() const {
-    // A failed dialog (a path too long for the buffer, say) may leave
-    // something in the record; it counts as a cancel.
-    if (!chosen_ || record_.nFileOffset == 0) return std::string();
-    return std::string(fileName_.data());
+    return chosen_ ? chosenPath_ : std::string();
 }

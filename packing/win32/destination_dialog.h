@@ -11,7 +11,7 @@
 // its fields from one showing to the next, as the dialog expects. It is
 // shown through a UTF-16 copy of the record, so that the file type's
 // Chinese description shows whatever the system's code page; the chosen
-// path comes back in the system code page.
+// path comes back in UTF-8, whatever characters it holds.
 class DestinationDialog : public SaveDialog {
 public:
     DestinationDialog();
@@ -26,7 +26,7 @@ public:
                      const std::string& initialFolder, const std::string& defaultExtension,
                      DWORD flags = OFN_EXPLORER);
     bool showSaveDialog(HWND owner);
-    // The path chosen at the last showing, or "" when none was.
+    // The path chosen at the last showing (UTF-8), or "" when none was.
     std::string chosenPath() const;
 
     const OPENFILENAMEA& record() const { return record_; }
@@ -41,5 +41,6 @@ private:
     std::string defaultExtension_;
     std::vector<char> fileName_;
     std::vector<char> fileTitle_;
+    std::string chosenPath_;
     bool chosen_ = false;
 };

@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include "ansi_path.h"
+#include "wide_path.h"
 
 namespace {
 
-std::string environmentVariable(const char* name) {
-    std::string value(MAX_PATH, '\0');
+std::wstring environmentVariable(const wchar_t* name) {
+    std::wstring value(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetEnvironmentVariableA(name, &value[0], static_cast<DWORD>(value.size()));
-        if (length == 0) return std::string();
+        const DWORD length = GetEnvironmentVariableW(name, &value[0], static_cast<DWORD>(value.size()));
+        if (length == 0) return std::wstring();
         // Too small: the result is the size needed, terminating zero included.
         if (length < value.size()) {
             value.resize(length);
@@ -21,19 +21,19 @@ std::string environmentVariable(const char* name) {
 }
 
 bool isExistingFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
 
 std::string commandInterpreterPath() {
-    const std::string fromEnvironment = environmentVariable("ComSpec");
-    if (!fromEnvironment.empty()) return fromEnvironment;
-    char system[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    const std::wstring fromEnvironment = environmentVariable(L"ComSpec");
+    if (!fromEnvironment.empty()) return utf8Of(fromEnvironment);
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::string();
-    return withTrailingBackslash(std::string(system, length)) + "cmd.exe";
+    return withTrailingBackslash(utf8Of(std::wstring(system, length))) + "cmd.exe";
 }
 
 std::string batchCommandLine(const std::string& interpreter, const std::string& script) {
@@ -44,15 +44,19 @@ void* startBatchHidden(const std::string& script, const std::string& folder) {
     if (!isExistingFile(script)) return nullptr;
     const std::string interpreter = commandInterpreterPath();
     if (interpreter.empty()) return nullptr;
-    std::string commandLine = batchCommandLine(interpreter, script);
+    // Wide throughout: the user's temporary folder may hold characters the
+    // ANSI code page has not.
+    std::wstring commandLine = wideOf(batchCommandLine(interpreter, script));
+    const std::wstring interpreterPath = wideOf(interpreter);
+    const std::wstring currentFolder = wideOf(folder);
 
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessA(interpreter.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+    if (!CreateProcessW(interpreterPath.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                        nullptr, folder.empty() ? nullptr : currentFolder.c_str(), &startup, &started))
         return nullptr;
     CloseHandle(started.hThread);
     return started.hProcess;

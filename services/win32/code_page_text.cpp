@@ -49,14 +49,3 @@ bool toCodePageExactly(const std::wstring& wide, unsigned codePage, std::string&
     text.swap(out);
     return true;
 }
-
-bool convertCodePage(const std::string& text, unsigned fromCodePage, unsigned toCodePage,
-                     std::string& converted) {
-    std::wstring wide;
-    converted.clear();
-    return toWide(text, fromCodePage, wide, true) && toCodePageExactly(wide, toCodePage, converted);
-}
-
-bool toBatchText(const std::string& ansi, std::string& batch) {
-    return convertCodePage(ansi, CP_ACP, CP_OEMCP, batch);
-}

@@ -13,12 +13,3 @@ std::wstring wideFromAnsi(const std::string& text);
 // `wide` in `codePage`. False when some character has no exact equivalent
 // there: a best-fit look-alike ("S" for "Š") would name another file.
 bool toCodePageExactly(const std::wstring& wide, unsigned codePage, std::string& text);
-
-// `text` from one code page into another, exactly or not at all.
-bool convertCodePage(const std::string& text, unsigned fromCodePage, unsigned toCodePage,
-                     std::string& converted);
-
-// ANSI code page text in the OEM code page, which the command interpreter
-// reads batch files in. False when the text is not valid in the ANSI code
-// page or some character has no OEM equivalent.
-bool toBatchText(const std::string& ansi, std::string& batch);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "pending_events.h"
+#include "wide_path.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ bool lockFileIsHeld(const std::string& path, unsigned long openError) {
     // scanner's, say) gets past the sharing rules. Until then it refuses
     // every open, and the folder still lists it. Where no such file is
     // listed, files may not be made in this folder.
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE listing = FindFirstFileW(widePath(path).c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) return false;
     FindClose(listing);
     // A folder of that name is no lock and never goes.
@@ -64,7 +65,7 @@ bool JobLock::acquire() {
         // Without sharing, every other open of the file fails while it is
         // held. The system closes the handle when the process ends, however
         // it ends, and the file goes with it.
-        HANDLE file = CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_ALWAYS,
+        HANDLE file = CreateFileW(widePath(path).c_str(), DELETE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             file_ = file;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ansi_path.h"
+#include "wide_path.h"
 #include "win32_file_operations.h"
 
 namespace {
@@ -45,18 +45,19 @@ bool copyBytes(HANDLE from, HANDLE to, const CopyProgress& progress) {
 
 bool Win32FileOperations::copyInPieces(const std::string& source, const std::string& target,
                                        CopyLifetime lifetime, const CopyProgress& progress) {
-    if (source.size() > kMaxPathBytes || target.size() > kMaxPathBytes) return false;
     // Others may go on reading, writing or deleting the source, as they may
-    // while CopyFileA reads it.
-    Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // while CopyFile reads it.
+    Handle from(CreateFileW(widePath(source).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!from.valid()) return false;
     FILETIME lastWrite;
     if (!GetFileTime(from.get(), nullptr, nullptr, &lastWrite)) return false;
     // A temporary file Windows keeps in memory rather than writing it to the
     // disk, where the archive is being written meanwhile.
     const DWORD attributes = lifetime == CopyLifetime::Temporary ? FILE_ATTRIBUTE_TEMPORARY : FILE_ATTRIBUTE_NORMAL;
-    Handle to(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    const std::wstring targetPath = widePath(target);
+    Handle to(CreateFileW(targetPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (!to.valid()) return false;
     bool copied = false;
     try {
@@ -64,10 +65,10 @@ bool Win32FileOperations::copyInPieces(const std::string& source, const std::str
         copied = copyBytes(from.get(), to.get(), progress) && SetFileTime(to.get(), nullptr, nullptr, &lastWrite);
     } catch (...) {
         to.close();
-        DeleteFileA(target.c_str());
+        DeleteFileW(targetPath.c_str());
         throw;
     }
     to.close();
-    if (!copied) DeleteFileA(target.c_str());
+    if (!copied) DeleteFileW(targetPath.c_str());
     return copied;
 }

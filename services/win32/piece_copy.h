@@ -1,7 +1,7 @@
 #pragma once
 // Win32FileOperations::copyInPieces (piece_copy.cpp) copies a file in pieces
 // of this size, telling its progress after each one, so the caller can keep
-// its window answering during a large copy. (CopyFileExA would call a
+// its window answering during a large copy. (CopyFileEx would call a
 // progress routine on Windows, but Wine never calls it.) The new file gets
 // the source's bytes and last-write time, marked temporary if asked. It fails
 // when the target exists or the progress says stop; a failed copy deletes

@@ -1,18 +1,13 @@
 #include "win32_file_operations.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
-#include <cstring>
+#include <cwchar>
 
-#include "ansi_path.h"
 #include "reparse_link.h"
+#include "wide_path.h"
 
 namespace {
-
-// Windows' ANSI functions reach no longer path; Wine's would, so such a path
-// is refused here as Windows refuses it.
-bool withinMaxPath(const std::string& path) { return path.size() <= kMaxPathBytes; }
 
 bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
     const char* next = static_cast<const char*>(bytes);
@@ -31,20 +26,20 @@ bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
 }  // namespace
 
 std::string Win32FileOperations::tempFolderPath() {
-    char buffer[MAX_PATH];
-    const DWORD length = GetTempPathA(MAX_PATH, buffer);
-    // A result of MAX_PATH or more is the size the path would need.
-    if (length == 0 || length >= MAX_PATH) return std::string();
-    return withTrailingBackslash(std::string(buffer, length));
+    // The longest result the call gives is MAX_PATH + 1 characters.
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
+    if (length == 0 || length >= MAX_PATH + 2) return std::string();
+    return withTrailingBackslash(utf8Of(std::wstring(buffer, length)));
 }
 
 bool Win32FileOperations::createDirectory(const std::string& path) {
-    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+    return CreateDirectoryW(widePath(path).c_str(), nullptr) != 0;
 }
 
 bool Win32FileOperations::writeFileBytes(const std::string& path, const void* bytes, std::size_t size) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
-                              nullptr);
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_ARCHIVE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool written = writeAll(file, bytes, size);
     CloseHandle(file);
@@ -52,26 +47,30 @@ bool Win32FileOperations::writeFileBytes(const std::string& path, const void* by
 }
 
 bool Win32FileOperations::moveFile(const std::string& source, const std::string& target) {
-    return MoveFileExA(source.c_str(), target.c_str(), 0) != 0;
+    return MoveFileExW(widePath(source).c_str(), widePath(target).c_str(), 0) != 0;
 }
 
 bool Win32FileOperations::replaceFile(const std::string& source, const std::string& target) {
     // Windows refuses to replace a read-only file or a folder; Wine replaces
     // a read-only file all the same, so both are refused here first.
-    const DWORD targetAttributes = GetFileAttributesA(target.c_str());
+    const std::wstring targetPath = widePath(target);
+    const DWORD targetAttributes = GetFileAttributesW(targetPath.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
         (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
     // One call, so the target is never found missing in between; across
     // volumes the copy is flushed before the call returns.
-    return MoveFileExA(source.c_str(), target.c_str(),
+    return MoveFileExW(widePath(source).c_str(), targetPath.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED |
                            MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool Win32FileOperations::deleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool Win32FileOperations::deleteFile(const std::string& path) { return DeleteFileW(widePath(path).c_str()) != 0; }
 
-bool Win32FileOperations::fileExists(const std::string& path) { return PathFileExistsA(path.c_str()) != 0; }
+// PathFileExists reaches no path longer than MAX_PATH.
+bool Win32FileOperations::fileExists(const std::string& path) {
+    return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 namespace {
 
@@ -84,7 +83,7 @@ unsigned long long fromHalves(DWORD high, DWORD low) {
 bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
     facts = FileFacts();
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
     facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     facts.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     facts.size = fromHalves(data.nFileSizeHigh, data.nFileSizeLow);
@@ -93,13 +92,15 @@ bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
 }
 
 std::string Win32FileOperations::volumeOf(const std::string& path) {
-    char root[MAX_PATH];
-    if (!GetVolumePathNameA(path.c_str(), root, MAX_PATH)) return std::string();
-    return root;
+    const std::wstring wide = widePath(path);
+    // The root is never longer than the path it is the root of.
+    std::wstring root(wide.size() + 2, L'\0');
+    if (!GetVolumePathNameW(wide.c_str(), &root[0], static_cast<DWORD>(root.size()))) return std::string();
+    root.resize(std::wcslen(root.c_str()));
+    return plainPath(root);
 }
 
 LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
-    if (!withinMaxPath(source) || !withinMaxPath(target)) return LinkResult::Refused;
     // Sharing belongs to the file, whichever name opens it. A program that
     // holds the file without letting others read it would keep the tool from
     // reading the link; one that does not let others delete it (as a program
@@ -107,31 +108,32 @@ LinkResult Win32FileOperations::createHardLink(const std::string& source, const 
     // So the file is opened first as the tool and the clean-up open it, and
     // held meanwhile; where that fails, the caller copies it instead (also a
     // file the user may not delete: a copy is always safe).
-    HANDLE opened = CreateFileA(source.c_str(), GENERIC_READ | DELETE,
+    const std::wstring sourcePath = widePath(source);
+    HANDLE opened = CreateFileW(sourcePath.c_str(), GENERIC_READ | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return LinkResult::Unavailable;
-    const bool linked = CreateHardLinkA(target.c_str(), source.c_str(), nullptr) != 0;
+    const bool linked = CreateHardLinkW(widePath(target).c_str(), sourcePath.c_str(), nullptr) != 0;
     CloseHandle(opened);
     return linked ? LinkResult::Made : LinkResult::Refused;
 }
 
 bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items) {
     items.clear();
-    // The doubled backslash after a path that ends in one is read as one.
-    const std::string pattern = path + "\\*";
-    if (pattern.size() > kMaxPathBytes) return false;
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
+    // The doubled backslash after a path that ends in one is read as one
+    // (a long path is read before it is prefixed).
+    const std::wstring pattern = widePath(path + "\\*");
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = FindFirstFileW(pattern.c_str(), &entry);
     if (listing == INVALID_HANDLE_VALUE) return false;
     do {
-        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
+        if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
         const DWORD attributes = entry.dwFileAttributes;
-        items.push_back(FolderItem{entry.cFileName, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+        items.push_back(FolderItem{utf8Of(entry.cFileName), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                                    isLinkReparsePoint(attributes, entry.dwReserved0),
                                    (attributes & FILE_ATTRIBUTE_READONLY) != 0,
                                    fromHalves(entry.nFileSizeHigh, entry.nFileSizeLow)});
-    } while (FindNextFileA(listing, &entry));
+    } while (FindNextFileW(listing, &entry));
     // A listing cut short by an error would pass for a complete one.
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(listing);
@@ -141,8 +143,9 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
 bool Win32FileOperations::readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) {
     bytes.clear();
     // Shared with a writer that still has the file open.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     std::string buffer(limit, '\0');
     DWORD read = 0;
@@ -155,13 +158,19 @@ bool Win32FileOperations::readFileBytes(const std::string& path, std::size_t lim
 }
 
 std::string Win32FileOperations::longPathOf(const std::string& path) {
-    char full[MAX_PATH];
-    const DWORD fullLength = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    if (fullLength == 0 || fullLength >= MAX_PATH) return std::string();
-    char longPath[MAX_PATH];
-    const DWORD longLength = GetLongPathNameA(full, longPath, MAX_PATH);
-    if (longLength == 0 || longLength >= MAX_PATH) return std::string();
-    return std::string(longPath, longLength);
+    // A short path is made full first, without the prefix: Wine takes any
+    // path that begins with two backslashes for a share's and spells out
+    // none of its short names. A long one is full already.
+    const std::wstring wide = widePath(path);
+    const std::wstring full = wide.compare(0, 4, L"\\\\?\\") == 0 ? wide : fullPathOf(wide);
+    if (full.empty()) return std::string();
+    const DWORD size = GetLongPathNameW(full.c_str(), nullptr, 0);
+    if (size == 0) return std::string();
+    std::wstring longPath(size, L'\0');
+    const DWORD length = GetLongPathNameW(full.c_str(), &longPath[0], size);
+    if (length == 0 || length >= size) return std::string();
+    longPath.resize(length);
+    return plainPath(longPath);
 }
 
 std::string Win32FileOperations::redirectedSystemFolder() {
@@ -169,8 +178,8 @@ std::string Win32FileOperations::redirectedSystemFolder() {
     if (!IsWow64Process(GetCurrentProcess(), &underWow64) || !underWow64) return std::string();
     // A 32-bit process is told the 64-bit system folder's name, the one that
     // is redirected.
-    char system[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::string();
-    return std::string(system, length);
+    return utf8Of(std::wstring(system, length));
 }

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "batch_start.h"
-#include "code_page_text.h"
 #include "pending_events.h"
 #include "process_kill.h"
 #include "win32_file_operations.h"
@@ -49,10 +48,6 @@ void Win32ProcessOperations::processPendingEvents() { ::processPendingEvents(); 
 
 bool Win32ProcessOperations::killProcess(const std::string& name) {
     return KillProcess(name) == 1;
-}
-
-bool Win32ProcessOperations::toBatchText(const std::string& ansi, std::string& batch) {
-    return ::toBatchText(ansi, batch);
 }
 
 bool Win32ProcessOperations::acquireJobLock() { return jobLock_.acquire(); }

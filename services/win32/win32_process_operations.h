@@ -14,7 +14,6 @@ public:
     void closeProcess(ProcessHandle process) override;
     void processPendingEvents() override;
     bool killProcess(const std::string& name) override;
-    bool toBatchText(const std::string& ansi, std::string& batch) override;
     bool acquireJobLock() override;
     void releaseJobLock() override;
 

@@ -3,7 +3,6 @@
 #include "../../filelist/member_name.h"
 #include "../../packing/destination_path.h"
 #include "../../packing/save_dialog_filter.h"
-#include "fake_code_page.h"
 #include "fake_platform.h"
 
 namespace {
@@ -50,8 +49,8 @@ const WaitingNameCase kWaitingNames[] = {
     {"D:\\out\\backup.tar", {"~1", "~2"}, "D:\\out\\~3"},
     // A folder of that name is taken too.
     {"D:\\out\\.tar", {"~1\\"}, "D:\\out\\~2"},
-    // The trail byte 0x5C of a double-byte character is no separator.
-    {"D:\\out\\\x81\x5C.tar", {}, "D:\\out\\~1"},
+    // A name in UTF-8: "보고서.tar".
+    {"D:\\out\\\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.tar", {}, "D:\\out\\~1"},
     // Never longer than the destination's own name.
     {"D:\\out\\ab", {"~1", "~2", "~3", "~4", "~5", "~6", "~7", "~8", "~9"}, ""},
     {"D:\\out\\a", {}, ""},
@@ -61,9 +60,8 @@ class FreeNameBeside : public ::testing::TestWithParam<WaitingNameCase> {};
 
 TEST_P(FreeNameBeside, IsAShortUnusedNameInTheSameFolder) {
     FakePlatform fs;
-    Gbk936 gbk;
     const std::string destination = GetParam().destination;
-    const std::string folder = destination.substr(0, destination.size() - memberNameOf(destination, gbk).size());
+    const std::string folder = destination.substr(0, destination.size() - memberNameOf(destination).size());
     fs.folders.insert(folder);
     for (const std::string& name : GetParam().taken) {
         if (name.back() == '\\')
@@ -71,7 +69,7 @@ TEST_P(FreeNameBeside, IsAShortUnusedNameInTheSameFolder) {
         else
             fs.files[folder + name] = {"taken", false};
     }
-    const std::string waiting = freeNameBeside(fs, destination, gbk);
+    const std::string waiting = freeNameBeside(fs, destination);
     EXPECT_EQ(waiting, GetParam().waiting);
     EXPECT_LE(waiting.size(), destination.size());
 }

@@ -236,10 +236,6 @@ public:
         --leftoverTools;
         return true;
     }
-    bool toBatchText(const std::string& text, std::string& batch) override {
-        batch = text;
-        return true;
-    }
     bool acquireJobLock() override {
         log.push_back("lock");
         if (onLock) onLock();
@@ -365,7 +361,8 @@ public:
     std::vector<std::ptrdiff_t> eventLogIndex;    // its line in the log
     std::function<void()> onDialog;
     std::string answer;
-    std::string archiveName;
+    // The work folder's archive, whatever the destination.
+    std::string archiveName = "archive.tar";
     std::string temp = kTemp;
     std::string startFolder;  // the script's current folder
     Tool tool = Tool::Packs;

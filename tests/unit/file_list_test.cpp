@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "../../filelist/file_list.h"
-#include "fake_code_page.h"
 #include "fake_list_rows.h"
 
 namespace {
@@ -20,8 +19,7 @@ protected:
     }
 
     FakeListRows rows;
-    Gbk936 codePage;
-    FileList files{rows, codePage};
+    FileList files{rows};
 };
 
 TEST_F(FileListTest, OneDropAddsEveryPathInDropOrder) {

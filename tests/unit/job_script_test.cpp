@@ -8,19 +8,14 @@
 
 namespace {
 
-bool sameBytes(const std::string& text, std::string& batch) {
-    batch = text;
-    return true;
-}
-
 const char kMarkerLine[] =
     "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
 
 TEST(JobScript, ToolReadsTheNamesFileChangingToEachStagingFolderInTurn) {
     const std::vector<ToolName> names = {
         {0, "a.txt"}, {0, "b c.txt"}, {1, "tree"}, {1, "tree/x.txt"}, {2, "tree/x2.txt"}, {0, "a.txt"}};
-    JobScript script = makeJobScript("backup.tar", names, false, sameBytes);
-    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    JobScript script = makeJobScript(names, false);
+    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -n -T names 2>nul") + kMarkerLine);
     // Each "-C" is taken from the folder the one before changed to.
     EXPECT_EQ(script.namesFile,
               "-C\nfiles/0\na.txt\nb c.txt\n"
@@ -32,7 +27,7 @@ TEST(JobScript, ToolReadsTheNamesFileChangingToEachStagingFolderInTurn) {
 TEST(JobScript, NamesThatLookLikeTheToolsOptionsAreLinesAsTheyStand) {
     const std::vector<ToolName> names = {{0, "-x"}, {0, "@archive.tar"}, {0, "-Cdir"}, {0, "--files-from=x"},
                                          {0, "tree/-C"}, {0, "-c"}};
-    JobScript script = makeJobScript("x.tar", names, false, sameBytes);
+    JobScript script = makeJobScript(names, false);
     EXPECT_EQ(script.namesFile, "-C\nfiles/0\n-x\n@archive.tar\n-Cdir\n--files-from=x\ntree/-C\n-c\n");
 }
 
@@ -48,8 +43,8 @@ TEST(JobScript, OnlyATopLevelNameOfExactlyTheFolderWordNeedsLiteralNames) {
 
 TEST(JobScript, LiteralNamesAreSeparatedByZeroBytesFromTheOneStagingFolder) {
     const std::vector<ToolName> names = {{0, "-C"}, {0, "tree"}, {0, "tree/-C"}, {0, "@y"}};
-    JobScript script = makeJobScript("x.tar", names, true, sameBytes);
-    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"x.tar\" -n -C files/0 --null -T names 2>nul") + kMarkerLine);
+    JobScript script = makeJobScript(names, true);
+    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -n -C files/0 --null -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(script.namesFile, std::string("-C") + '\0' + "tree" + '\0' + "tree/-C" + '\0' + "@y" + '\0');
 }
 
@@ -77,22 +72,14 @@ TEST_P(ScriptArgument, QuotesAndEscapesForTheCommandInterpreter) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ScriptArgument, ::testing::ValuesIn(kArguments));
 
-TEST(JobScript, ArchiveNameIsQuotedAndEscapedOnTheLine) {
-    JobScript script = makeJobScript("out (1) & 100%.tar", {{0, "a"}}, false, sameBytes);
-    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"out (1) & 100%%.tar\" -n -T names 2>nul") + kMarkerLine);
-}
-
-TEST(JobScript, LineIsWrittenInTheInterpreterEncodingAndTheNamesAsTheyAre) {
-    auto upper = [](const std::string& text, std::string& batch) {
-        batch = text;
-        for (char& c : batch) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        return true;
-    };
-    // A name the interpreter's encoding has no equivalent for never passes
-    // through it: the tool reads the names file in the system code page.
-    JobScript script = makeJobScript("x.tar", {{0, "a"}, {0, "\x80\x41"}}, false, upper);
-    EXPECT_EQ(script.text, std::string(".\\QUIB_TAR -CF \"X.TAR\" -N -T NAMES 2>NUL") + kMarkerLine);
-    EXPECT_EQ(script.namesFile, "-C\nfiles/0\na\n\x80\x41\n");
+// The console's code page never has to spell a name the user chose: the
+// line is ASCII, and the names are in the names file as they are (UTF-8).
+TEST(JobScript, LineIsAsciiWhateverTheNames) {
+    const std::string hangul = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C";  // "보고서"
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    JobScript script = makeJobScript({{0, hangul + " 100%!.txt"}, {0, emoji + "/a"}}, false);
+    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.namesFile, "-C\nfiles/0\n" + hangul + " 100%!.txt\n" + emoji + "/a\n");
 }
 
 // The marker as cmd writes it: the status, the space before ">", CR LF.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "../../filelist/member_name.h"
-#include "fake_code_page.h"
 
 namespace {
 
@@ -27,49 +26,27 @@ const Case kCases[] = {
     {"C:/docs/report.txt", ""},
     {"C:\\docs/report.txt", "docs/report.txt"},
     {"C:\\docs\\\\report.txt", "report.txt"},
-    // GBK "嘰" is 0x87 0x5C: its trail byte is no separator.
-    {"C:\\a\x87\x5C" "b\\c.txt", "c.txt"},
-    {"C:\\docs\\a\x87\x5C" "b", "a\x87\x5C" "b"},
-    {"C:\\docs\\\x87\x5C", "\x87\x5C"},
-    {"C:\\docs\\\xCE\xC4\xBC\xFE.txt", "\xCE\xC4\xBC\xFE.txt"},
-    // A lead byte at the very end takes nothing with it.
-    {"C:\\docs\\x\x87", "x\x87"},
+    // UTF-8: Hangul "보고서" in a Chinese "文件" folder.
+    {"C:\\\xE6\x96\x87\xE4\xBB\xB6\\\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.txt", "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.txt"},
+    // An emoji outside the Basic Multilingual Plane (a surrogate pair in
+    // UTF-16), as a folder with its trailing backslash.
+    {"D:\\\xF0\x9F\x98\x80\\", "\xF0\x9F\x98\x80"},
+    // "Ñandú" with combining marks: N + U+0303, u + U+0301, kept as they are.
+    {"C:\\x\\N\xCC\x83" "andu\xCC\x81", "N\xCC\x83" "andu\xCC\x81"},
+    // Arabic and Thai.
+    {"C:\\\xD8\xAA\xD9\x82\xD8\xB1\xD9\x8A\xD8\xB1\\\xE0\xB8\xA3\xE0\xB8\xB2\xE0\xB8\x87.doc",
+     "\xE0\xB8\xA3\xE0\xB8\xB2\xE0\xB8\x87.doc"},
+    // GBK "嘰" is 0x87 0x5C; its UTF-8 form "\xE5\x98\xB0" holds no 0x5C.
+    {"C:\\a\xE5\x98\xB0" "b\\c.txt", "c.txt"},
 };
 
 class MemberNameOf : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MemberNameOf, GivesTheLastBackslashSeparatedPart) {
     const Case& c = GetParam();
-    EXPECT_EQ(memberNameOf(c.path, Gbk936()), c.memberName) << "path: " << c.path;
+    EXPECT_EQ(memberNameOf(c.path), c.memberName) << "path: " << c.path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MemberNameOf, ::testing::ValuesIn(kCases));
-
-// Which bytes begin a two-byte character is the code page's answer: the
-// same bytes are two characters on 936 and one each on 1252.
-struct CodePageCase {
-    const char* path;
-    const char* on936;
-    const char* on1252;
-};
-
-const CodePageCase kCodePageCases[] = {
-    // "café" on 1252: E9 5C is one GBK character, so 936 sees no separator.
-    {"C:\\caf\xE9\\x.txt", "caf\xE9\\x.txt", "x.txt"},
-    {"C:\\docs\\caf\xE9\\", "caf\xE9\\", "caf\xE9"},
-    // ASCII, and a GBK name without a 0x5C trail byte, agree on both.
-    {"C:\\docs\\report.txt", "report.txt", "report.txt"},
-    {"C:\\docs\\\xCE\xC4.txt", "\xCE\xC4.txt", "\xCE\xC4.txt"},
-};
-
-class MemberNameOnCodePages : public ::testing::TestWithParam<CodePageCase> {};
-
-TEST_P(MemberNameOnCodePages, SplitsWhereTheCodePageSaysACharacterEnds) {
-    const CodePageCase& c = GetParam();
-    EXPECT_EQ(memberNameOf(c.path, Gbk936()), c.on936) << "path: " << c.path;
-    EXPECT_EQ(memberNameOf(c.path, Western1252()), c.on1252) << "path: " << c.path;
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, MemberNameOnCodePages, ::testing::ValuesIn(kCodePageCases));
 
 }  // namespace

@@ -34,14 +34,13 @@ protected:
     }
     void choose(const std::string& path) {
         sys.answer = path;
-        sys.archiveName = path.substr(path.rfind('\\') + 1) + (path.size() >= 4 && path.substr(path.size() - 4) == ".tar" ? "" : ".tar");
     }
     void run() { job.run(); }
     bool workFolderLeft() const { return sys.exists(kWork); }
 
     FakeListRows rows;
-    Gbk936 codePage;
-    FileList files{rows, codePage};
+    Utf8Tool codePage;
+    FileList files{rows};
     FakePlatform sys;
     PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
 };
@@ -85,7 +84,7 @@ TEST_F(PackJobTest, StepsRunInOrder) {
         "progress 50", "write " + kWork + "names", "write " + kWork + "tar.bat", "start " + kWork + "tar.bat",
         "tool ran", "script ended", "close",
         // D: is another volume: the rename is refused, and the archive copied.
-        "progress 70", "move " + kWork + "backup.tar > D:\\out\\~1", "copy " + kWork + "backup.tar > D:\\out\\~1",
+        "progress 70", "move " + kWork + "archive.tar > D:\\out\\~1", "copy " + kWork + "archive.tar > D:\\out\\~1",
         "progress 74", "progress 75",
         "replace D:\\out\\~1 > D:\\out\\backup.tar", "progress 95",
         "kill quib_tar.exe", "deltree " + kWork, "unlock", "progress 100", "buttons on"};
@@ -109,7 +108,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -n -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
@@ -156,7 +155,7 @@ TEST_F(PackJobTest, ArchiveIsRenamedOnItsOwnVolumeAndCopiedInPiecesOntoAnother) 
     choose("C:\\out\\backup");
     run();
     EXPECT_EQ(sys.files["C:\\out\\backup.tar"].bytes, "tar of 2");
-    EXPECT_EQ(sys.countOf("copy " + kWork + "backup.tar > C:\\out\\~1"), 0u);
+    EXPECT_EQ(sys.countOf("copy " + kWork + "archive.tar > C:\\out\\~1"), 0u);
     EXPECT_EQ(sys.progress, (std::vector<int>{20, 35, 49, 50, 70, 75, 95, 100}));
     // Staged copies are read once and deleted.
     ASSERT_FALSE(stagedTemporary.empty());
@@ -171,7 +170,7 @@ TEST_F(PackJobTest, ArchiveIsRenamedOnItsOwnVolumeAndCopiedInPiecesOntoAnother) 
     choose("D:\\out\\backup");
     run();
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
-    const std::ptrdiff_t copy = sys.indexOf("copy " + kWork + "backup.tar > D:\\out\\~1");
+    const std::ptrdiff_t copy = sys.indexOf("copy " + kWork + "archive.tar > D:\\out\\~1");
     const std::ptrdiff_t moved = sys.indexOf("progress 75");
     ASSERT_GT(copy, 0);
     std::size_t during = 0;
@@ -281,9 +280,9 @@ TEST_F(FailedJob, ScriptThatCannotStart) {
 
 TEST_F(FailedJob, ArchiveThatCannotBeCopiedOntoTheDestinationsVolume) {
     sys.files["D:\\out\\backup.tar"] = {"old", false};
-    sys.locked.insert(kWork + "backup.tar");
+    sys.locked.insert(kWork + "archive.tar");
     run();
-    EXPECT_EQ(sys.countOf("copy " + kWork + "backup.tar > D:\\out\\~1"), 1u);
+    EXPECT_EQ(sys.countOf("copy " + kWork + "archive.tar > D:\\out\\~1"), 1u);
     expectFailure();
 }
 
@@ -336,8 +335,8 @@ TEST_F(PackJobTest, LeftoverMarkerAndArchiveAreRemovedBeforeTheScriptStarts) {
     // Left by an earlier run whose folder could not be removed.
     sys.folders.insert(kWork);
     sys.files[kWork + "quib"] = {"complete", false};
-    sys.files[kWork + "backup.tar"] = {"stale", false};
-    sys.undeletable = {kWork + "quib", kWork + "backup.tar"};
+    sys.files[kWork + "archive.tar"] = {"stale", false};
+    sys.undeletable = {kWork + "quib", kWork + "archive.tar"};
     sys.tool = FakePlatform::Tool::EndsWithoutMarker;
     run();
     // Neither could be removed, so the tool is not started on them.
@@ -408,19 +407,12 @@ const OutcomeCase kOutcomes[] = {
      [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "tar of 1"},
     {"file another program holds open", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
      [](FakePlatform& s) { s.locked.insert("D:\\src\\b c.txt"); }, 1, false, "tar of 1"},
-    // Even where such a file seems to exist: "?" only stands for what was lost.
-    {"name the code page could not hold", {"D:\\src\\?? k.txt", "D:\\src\\a.txt"},
-     [](FakePlatform& s) { s.files["D:\\src\\?? k.txt"] = {"k", false}; }, 0, false, "tar of 1"},
-    {"folder the code page could not hold", {"D:\\src\\a.txt", "D:\\??\\x.txt"},
-     [](FakePlatform& s) { s.files["D:\\??\\x.txt"] = {"x", false}; }, 1, false, "tar of 1"},
     {"drive root", {"D:\\src\\a.txt", "C:\\"}, [](FakePlatform&) {}, 1, false, "tar of 1"},
     {"folder with everything in it", {"D:\\src\\tree", "D:\\src\\a.txt"}, [](FakePlatform&) {}, -1, true,
      "tar of 4"},
     {"folder dropped with its backslash", {"D:\\src\\tree\\"}, [](FakePlatform&) {}, -1, true, "tar of 3"},
     {"file inside a folder held open", {"D:\\src\\a.txt", "D:\\src\\tree"},
      [](FakePlatform& s) { s.locked.insert("D:\\src\\tree\\sub\\y.txt"); }, 1, false, "tar of 3"},
-    {"name inside a folder the code page could not hold", {"D:\\src\\tree"},
-     [](FakePlatform& s) { s.files["D:\\src\\tree\\?.txt"] = {"?", false}; }, 0, false, "tar of 3"},
     {"folder that cannot be listed", {"D:\\src\\tree", "D:\\src\\a.txt"},
      [](FakePlatform& s) { s.locked.insert("D:\\src\\tree"); }, 0, false, "tar of 1"},
     {"link inside a folder is not followed", {"D:\\src\\tree"},
@@ -523,7 +515,7 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
                                                 "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
                                                 "0\\tree\\sub\\"}));
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"backup.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -n -T names 2>nul") + kMarkerLine);
     // Every file and folder by its own name, the folders before what they hold.
     EXPECT_EQ(names, "-C\nfiles/0\ntree\ntree/x.txt\ntree/empty\ntree/sub\ntree/sub/y.txt\ntree/sub/z.txt\n");
 }
@@ -604,10 +596,9 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         sys.files[work + "files\\mine.txt"] = {"the user's", false};
         sys.files["D:\\src\\a.txt"] = {"alpha", false};
         sys.answer = row.destination;
-        sys.archiveName = FakePlatform::memberOf(withTarExtension(row.destination));
         FakeListRows listRows;
-        Gbk936 codePage;
-        FileList list{listRows, codePage};
+        Utf8Tool codePage;
+        FileList list{listRows};
         for (const std::string& path : row.dropped) list.addFile(path);
         PackJob job{list, sys, sys, sys, sys, kPayload, codePage};
         job.run();

@@ -27,7 +27,6 @@ protected:
         // C: holds the temporary folder; D: is another volume.
         sys.folders.insert({"C:\\in\\", "C:\\other\\", "D:\\src\\"});
         sys.answer = "D:\\out\\backup.tar";
-        sys.archiveName = "backup.tar";
     }
     void add(const std::string& path, const std::string& bytes, bool readOnly = false) {
         sys.files[path] = {bytes, readOnly};
@@ -51,8 +50,8 @@ protected:
     bool packedWhole() const { return sys.progress.back() == 100 && sys.shownRows.empty(); }
 
     FakeListRows rows;
-    Gbk936 codePage;
-    FileList files{rows, codePage};
+    Utf8Tool codePage;
+    FileList files{rows};
     FakePlatform sys;
     PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
     std::string names, script;
@@ -215,7 +214,7 @@ TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
     for (int i = 0; i < 70; ++i) add("C:\\in\\n" + std::to_string(100 + i), "n");
     add("C:\\other\\-c", "lower case");
     run();
-    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"backup.tar\" -n -C files/0 --null -T names 2>nul");
+    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"archive.tar\" -n -C files/0 --null -T names 2>nul");
     std::string expected = std::string("-C") + '\0';
     for (int i = 0; i < 70; ++i) expected += "n" + std::to_string(100 + i) + '\0';
     EXPECT_EQ(names, expected);
@@ -292,12 +291,12 @@ TEST(SystemFolder, PathsInARedirectedSystemFolderGoThroughTheSysnativeAlias) {
         {"D:\\Windows\\System32\\a", "C:\\Windows\\system32", "D:\\Windows\\System32\\a"},
         // A 64-bit program, or 32-bit Windows: nothing is redirected.
         {"C:\\Windows\\System32\\drivers", "", "C:\\Windows\\System32\\drivers"},
-        // "\xB5\x5C" is one character of code page 936, not a backslash.
-        {"C:\\\xB5\x5C\\System32\\a", "C:\\\xB5\x5C\\System32", "C:\\\xB5\x5C\\Sysnative\\a"},
+        // Windows installed in a folder named in Hangul ("윈도우").
+        {"C:\\\xEC\x9C\x88\xEB\x8F\x84\xEC\x9A\xB0\\System32\\a", "C:\\\xEC\x9C\x88\xEB\x8F\x84\xEC\x9A\xB0\\System32",
+         "C:\\\xEC\x9C\x88\xEB\x8F\x84\xEC\x9A\xB0\\Sysnative\\a"},
     };
-    Gbk936 codePage;
     for (const Row& row : rows)
-        EXPECT_EQ(pathPastRedirection(row.path, row.redirected, codePage), row.reached) << row.path;
+        EXPECT_EQ(pathPastRedirection(row.path, row.redirected), row.reached) << row.path;
 }
 
 TEST_F(Staging, DroppedSystemFolderOfA32BitProgramIsReadWhereTheUserSawIt) {
@@ -313,6 +312,57 @@ TEST_F(Staging, DroppedSystemFolderOfA32BitProgramIsReadWhereTheUserSawIt) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\drivers\\disk.sys"}));
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 1");
     EXPECT_EQ(files.entry(0).memberName, "drivers");
+}
+
+}  // namespace
+
+namespace {
+
+// The tool reads UTF-8 where the system honours its manifest; elsewhere it
+// runs in the ANSI code page, and a name that page cannot hold would reach
+// it as another name. Such a name counts as missing, and the names file
+// holds the rest in the page's bytes.
+TEST(ToolCodePage, DecidesWhichNamesArePackedAndTheNamesFilesBytes) {
+    const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87";  // "中", "文": in code page 936
+    const std::string bo = "\xEB\xB3\xB4";                             // "보": not
+    struct Row {
+        const char* what;
+        bool utf8;
+        std::vector<int> shownRows;
+        const char* archive;
+        std::string names;
+    };
+    const Row rows[] = {
+        {"UTF-8", true, {}, "tar of 4",
+         "-C\nfiles/0\n" + zhong + ".txt\n" + bo + ".txt\ntree\ntree/" + wen + ".txt\ntree/" + bo + ".txt\n"},
+        {"code page 936", false, {1}, "tar of 2", "-C\nfiles/0\n\xD6\xD0.txt\ntree\ntree/\xCE\xC4.txt\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlatform sys;
+        sys.folders.insert({"D:\\src\\", "D:\\src\\tree\\"});
+        for (const std::string& path :
+             {"D:\\src\\" + zhong + ".txt", "D:\\src\\" + bo + ".txt", "D:\\src\\tree\\" + wen + ".txt",
+              "D:\\src\\tree\\" + bo + ".txt"})
+            sys.files[path] = {"bytes", false};
+        sys.answer = "D:\\out\\" + bo + ".tar";
+        std::string names;
+        sys.onEvents = [&] {
+            if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
+        };
+        FakeListRows listRows;
+        FileList list{listRows};
+        list.onFilesDropped("D:\\src\\" + zhong + ".txt\r\nD:\\src\\" + bo + ".txt\r\nD:\\src\\tree");
+        Utf8Tool utf8;
+        AnsiTool gbk = gbkTool();
+        PackJob job{list, sys, sys, sys, sys, kPayload, row.utf8 ? static_cast<const CodePage&>(utf8) : gbk};
+        job.run();
+        EXPECT_EQ(names, row.names);
+        EXPECT_EQ(sys.shownRows, row.shownRows);
+        EXPECT_EQ(sys.countOf("failed"), row.shownRows.empty() ? 0u : 1u);
+        // The destination's name may hold any character: the move gives it.
+        EXPECT_EQ(sys.files["D:\\out\\" + bo + ".tar"].bytes, row.archive);
+    }
 }
 
 }  // namespace

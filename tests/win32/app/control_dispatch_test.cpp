@@ -23,6 +23,13 @@
 
 namespace {
 
+// A window procedure asked in the window's own form comes back as itself,
+// not as a conversion handle.
+WNDPROC procedureOf(HWND window) {
+    return reinterpret_cast<WNDPROC>(IsWindowUnicode(window) ? GetWindowLongPtrW(window, GWLP_WNDPROC)
+                                                             : GetWindowLongPtrA(window, GWLP_WNDPROC));
+}
+
 HFONT stockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 class ControlDispatchTest : public ::testing::Test {
@@ -76,7 +83,7 @@ TEST_F(ControlDispatchTest, BindToItemAttachesOnceAndOnlyToAnExistingItem) {
         HWND item = GetDlgItem(dialog, IDC_DELETE_SELECTED);
         EXPECT_EQ(button.handle(), item);
         EXPECT_EQ(dispatchTargetOf(item), &button);
-        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(item, GWLP_WNDPROC)), dispatchProcedure);
+        EXPECT_EQ(procedureOf(item), dispatchProcedure);
         EXPECT_NE(button.previousProcedure(), nullptr);
         EXPECT_NE(button.previousProcedure(), dispatchProcedure);
 
@@ -183,25 +190,33 @@ TEST_F(ControlDispatchTest, DropRaisesOneEventWithThePathsJoined) {
         dropHandleSizeInHandler = GlobalSize(drop);
     };
 
-    const std::string longPath = "C:\\" + std::string(300, 'x');
+    // A Chinese path of 400 characters: far past MAX_PATH, in characters and
+    // more so in bytes.
+    std::string longPath = "C:";
+    for (int i = 0; i < 40; ++i) longPath += "\\\xE4\xB8\xAD\xE6\x96\x87\xE6\x96\x87\xE4\xBB\xB6" "abcde";
+    const std::string hangul = "C:\\\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C\\\xF0\x9F\x98\x80 \xD8\xB9.txt";
     const struct {
         const char* name;
         std::vector<std::string> paths;
         std::string text;
+        bool wide;
     } rows[] = {
-        {"one file", {"C:\\data\\report.txt"}, "C:\\data\\report.txt"},
+        {"one file", {"C:\\data\\report.txt"}, "C:\\data\\report.txt", true},
         {"three files in drop order",
          {"C:\\b\\two.dat", "C:\\a\\one.txt", "D:\\three"},
-         "C:\\b\\two.dat\r\nC:\\a\\one.txt\r\nD:\\three"},
-        {"a folder", {"C:\\photos\\"}, "C:\\photos\\"},
-        {"code page 936 names", {"C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt"}, "C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt"},
-        {"a path cut to 259 bytes", {longPath}, longPath.substr(0, 259)},
+         "C:\\b\\two.dat\r\nC:\\a\\one.txt\r\nD:\\three", true},
+        {"a folder", {"C:\\photos\\"}, "C:\\photos\\", true},
+        {"Hangul, an emoji and Arabic", {hangul, "C:\\a"}, hangul + "\r\nC:\\a", true},
+        {"a path longer than MAX_PATH, whole", {longPath}, longPath, true},
+        // An ANSI program's drop: code page 936 bytes, read as UTF-8 all the same.
+        {"code page 936 names", {"C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt"},
+         "C:\\\xE4\xB8\xAD\xE6\x96\x87\\\xE6\x96\x87\xE4\xBB\xB6.txt", false},
     };
     run([&](HWND) {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);
             received.clear();
-            drop = makeDrop(row.paths);
+            drop = makeDrop(row.paths, row.wide);
             SendMessageA(listBox.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
             ASSERT_EQ(received.size(), 1u);
             EXPECT_EQ(received[0], row.text);
@@ -361,7 +376,7 @@ LRESULT CALLBACK destroySpy(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     WNDPROC below = procedureBelowSpy[window];
     LRESULT result = CallWindowProcA(below, window, message, wParam, lParam);
     if (message == WM_NCDESTROY)
-        procedureAfterDestroy[window] = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+        procedureAfterDestroy[window] = procedureOf(window);
     return result;
 }
 
@@ -374,8 +389,11 @@ TEST_F(ControlDispatchTest, DestroyedWindowsGetTheirOwnProcedureBack) {
         for (const DispatchTarget* target : targets) {
             HWND handle = target->handle();
             previous[handle] = target->previousProcedure();
+            // In the window's own form, which gives the procedure itself back.
+            const LONG_PTR spy = reinterpret_cast<LONG_PTR>(destroySpy);
             procedureBelowSpy[handle] = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(destroySpy)));
+                IsWindowUnicode(handle) ? SetWindowLongPtrW(handle, GWLP_WNDPROC, spy)
+                                        : SetWindowLongPtrA(handle, GWLP_WNDPROC, spy));
             EXPECT_EQ(procedureBelowSpy[handle], dispatchProcedure);
         }
         SendMessageA(dialog, WM_CLOSE, 0, 0);
@@ -400,7 +418,7 @@ TEST_F(ControlDispatchTest, ReleasedObjectLetsGoOfAWindowThatStillExists) {
         [&](HWND) {
             WNDPROC before = early->previousProcedure();
             early.reset();
-            EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(item, GWLP_WNDPROC)), before);
+            EXPECT_EQ(procedureOf(item), before);
             EXPECT_EQ(dispatchTargetOf(item), nullptr);
             // The button goes on working without its object.
             SendMessageA(item, BM_CLICK, 0, 0);

@@ -85,12 +85,11 @@ TEST(DestinationDialog, AsksForATarFileWithNoOwnerAndItsFileTypeInUtf16InEveryCo
     EXPECT_EQ(dialog.chosenPath(), "");
 }
 
-TEST(DestinationDialog, ChosenPathComesBackInTheSystemCodePage) {
-    // "归档 1" in the system's code page, or plain ASCII where it has no
-    // Chinese.
-    const bool chinese = GetACP() == 936;
-    const std::string name = chinese ? std::string("\xB9\xE9\xB5\xB5 1") : std::string("archive 1");
-    const std::wstring wideName = chinese ? std::wstring(L"\x5F52\x6863 1") : std::wstring(L"archive 1");
+// The answer is the path as the user typed it, in UTF-8, whatever the code
+// page holds: "보고서 €–" has no form in 936 or 1252 as a whole.
+TEST(DestinationDialog, ChosenPathComesBackInUtf8WhateverTheCodePage) {
+    const std::string name = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C \xE2\x82\xAC\xE2\x80\x93";
+    const std::wstring wideName = L"\xBCF4\xACE0\xC11C \x20AC\x2013";
     const std::string folder = temporaryFolder();
     wchar_t wideFolder[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wideFolder, MAX_PATH);
@@ -108,7 +107,6 @@ TEST(DestinationDialog, ChosenPathComesBackInTheSystemCodePage) {
     });
     EXPECT_TRUE(chosen);
     EXPECT_EQ(dialog.chosenPath(), folder + name);
-    EXPECT_EQ(dialog.record().nFileOffset, folder.size());
 }
 
 std::string currentFolder() {

@@ -89,10 +89,6 @@ public:
     void closeProcess(ProcessHandle) override {}
     void processPendingEvents() override {}
     bool killProcess(const std::string&) override { return false; }
-    bool toBatchText(const std::string& ansi, std::string& batch) override {
-        batch = ansi;
-        return true;
-    }
     bool acquireJobLock() override {
         ++locks;
         return true;
@@ -129,13 +125,14 @@ protected:
         SendMessageA(GetDlgItem(dialog, IDC_FILE_LIST), WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop(paths)), 0);
     }
 
-    static std::vector<std::string> rows(HWND dialog) {
+    // The rows as the list box holds them, in UTF-16.
+    static std::vector<std::wstring> rows(HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
-        std::vector<std::string> texts;
-        int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        std::vector<std::wstring> texts;
+        int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
-            char text[300] = {};
-            SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+            std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]))));
             texts.push_back(text);
         }
         return texts;
@@ -186,13 +183,16 @@ TEST_F(MainWindowTest, IsShownCentredWithItsIconAndTheFinalLabel) {
 
 TEST_F(MainWindowTest, DropsAddOneEntryAndRowPerPath) {
     run([&](HWND dialog) {
-        drop(dialog, {"C:\\in\\one.txt", "C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt", "C:\\"});
+        // "中文\文件.txt", and "보고서 😀.txt" which code page 936 cannot hold.
+        const std::string chinese = "C:\\\xE4\xB8\xAD\xE6\x96\x87\\\xE6\x96\x87\xE4\xBB\xB6.txt";
+        const std::string hangul = "C:\\in\\\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C \xF0\x9F\x98\x80.txt";
+        drop(dialog, {"C:\\in\\one.txt", chinese, "C:\\", hangul});
         drop(dialog, {"D:\\photos\\"});
         // A drive root has no bare name; a folder has its own.
-        EXPECT_EQ(rows(dialog), (std::vector<std::string>{"one.txt", "\xCE\xC4\xBC\xFE.txt", "", "photos"}));
-        EXPECT_EQ(sourcePaths(), (std::vector<std::string>{"C:\\in\\one.txt",
-                                                            "C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt", "C:\\",
-                                                            "D:\\photos\\"}));
+        EXPECT_EQ(rows(dialog), (std::vector<std::wstring>{L"one.txt", L"\x6587\x4EF6.txt", L"",
+                                                           L"\xBCF4\xACE0\xC11C \xD83D\xDE00.txt", L"photos"}));
+        EXPECT_EQ(sourcePaths(),
+                  (std::vector<std::string>{"C:\\in\\one.txt", chinese, "C:\\", hangul, "D:\\photos\\"}));
     });
 }
 
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, DeleteButtonsRemoveTheSelectedRowOrAll) {
 
         SendMessageA(list, LB_SETCURSEL, 1, 0);
         click(dialog, IDC_DELETE_SELECTED);
-        EXPECT_EQ(rows(dialog), (std::vector<std::string>{"a", "c"}));
+        EXPECT_EQ(rows(dialog), (std::vector<std::wstring>{L"a", L"c"}));
         EXPECT_EQ(sourcePaths(), (std::vector<std::string>{"C:\\a", "C:\\c"}));
 
         // Any other notification from the button is no click.
@@ -325,7 +325,7 @@ TEST_F(MainWindowTest, JobCutShortByAnExceptionGivesTheButtonsAndTheLockBack) {
         // The window goes on working: the next job runs to its start.
         files.throwOnCopy = false;
         drop(dialog, {"C:\\in\\two.txt"});
-        EXPECT_EQ(rows(dialog), (std::vector<std::string>{"one.txt", "two.txt"}));
+        EXPECT_EQ(rows(dialog), (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
         click(dialog, IDC_START_PACKING);
         EXPECT_EQ(saveDialog.shows, 2);
         EXPECT_EQ(processes.starts, 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../resources/resource_ids.h"
+#include "../../../services/win32/wide_path.h"
 
 namespace {
 
@@ -78,15 +79,22 @@ void pumpFor(HWND dialog, DWORD milliseconds) {
     pumpUntil(dialog, [] { return false; }, milliseconds);
 }
 
-HGLOBAL makeDrop(const std::vector<std::string>& paths) {
+HGLOBAL makeDrop(const std::vector<std::string>& paths, bool wide) {
     std::string list;
-    for (const std::string& path : paths) list.append(path).push_back('\0');
-    list.push_back('\0');
+    for (const std::string& path : paths) {
+        if (wide) {
+            const std::wstring widePath = wideOf(path);
+            list.append(reinterpret_cast<const char*>(widePath.c_str()), (widePath.size() + 1) * sizeof(wchar_t));
+        } else {
+            list.append(path).push_back('\0');
+        }
+    }
+    list.append(wide ? sizeof(wchar_t) : 1, '\0');
 
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
     auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = FALSE;
+    drop->fWide = wide ? TRUE : FALSE;
     std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
     GlobalUnlock(memory);
     return memory;

@@ -24,8 +24,9 @@ INT_PTR runMainTemplateWhileShown(DialogWindow& window, const std::function<void
 bool pumpUntil(HWND dialog, const std::function<bool()>& done, DWORD milliseconds);
 void pumpFor(HWND dialog, DWORD milliseconds);
 
-// A drop handle as the shell hands one over: DROPFILES with ANSI paths.
-HGLOBAL makeDrop(const std::vector<std::string>& paths);
+// A drop handle as the shell hands one over: DROPFILES with the paths
+// (UTF-8 here) in UTF-16, or as an ANSI program would make it.
+HGLOBAL makeDrop(const std::vector<std::string>& paths, bool wide = true);
 
 // What the dialog answers to a colour request from `control`: the brush it
 // returns and the text and background colours it leaves in the context.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "win32/ansi_path.h"
+#include "win32/wide_path.h"
 #include "win32/win32_file_operations.h"
 
 namespace {
@@ -39,28 +39,29 @@ private:
     Saved tmp_, temp_;
 };
 
-TEST(AnsiPath, FindsATrailingBackslashOnlyAsAWholeCharacter) {
+// Short paths reach the system as they are; a long one is made full and
+// prefixed, so that it reaches past MAX_PATH.
+TEST(WidePath, PrefixesOnlyPathsTooLongForMaxPath) {
+    const std::string deep = "C:\\" + std::string(300, 'd') + "\\x.txt";
     struct Row {
-        const char* path;
-        bool endsWithBackslash;
-        const char* withOne;
+        std::string path;
+        std::wstring wide;
     };
-    // "\x81\x5C" is one GBK character whose second byte is 0x5C.
     const Row rows[] = {
-        {"", false, "\\"},
-        {"\\", true, "\\"},
-        {"C:\\Temp", false, "C:\\Temp\\"},
-        {"C:\\Temp\\", true, "C:\\Temp\\"},
-        {"C:\\\x81\x5C", false, "C:\\\x81\x5C\\"},
-        {"C:\\\x81\x5C\\", true, "C:\\\x81\x5C\\"},
-        {"C:\\\xb4\xf2\xb0\xfc", false, "C:\\\xb4\xf2\xb0\xfc\\"},
-        {"a\\\x81", false, "a\\\x81\\"},
+        {"C:\\Temp\\a.txt", L"C:\\Temp\\a.txt"},
+        // "보고서" stays itself: UTF-8 in, UTF-16 out.
+        {"C:\\\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C", L"C:\\\xBCF4\xACE0\xC11C"},
+        {deep, L"\\\\?\\" + std::wstring(deep.begin(), deep.end())},
+        // Read before it is prefixed: the prefix turns the system's reading off.
+        {"C:\\x\\..\\" + std::string(300, 'd'), L"\\\\?\\C:\\" + std::wstring(300, L'd')},
+        {"\\\\server\\share\\" + std::string(300, 's'), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L's')},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.path);
-        EXPECT_EQ(endsWithBackslash(row.path), row.endsWithBackslash);
-        EXPECT_EQ(withTrailingBackslash(row.path), row.withOne);
+        SCOPED_TRACE(row.path.substr(0, 40));
+        EXPECT_EQ(widePath(row.path), row.wide);
     }
+    EXPECT_EQ(plainPath(L"\\\\?\\UNC\\server\\share\\a"), "\\\\server\\share\\a");
+    EXPECT_EQ(plainPath(L"\\\\?\\C:\\a"), "C:\\a");
 }
 
 TEST(tempFolderPath, EndsInExactlyOneBackslashWhateverTmpEndsIn) {

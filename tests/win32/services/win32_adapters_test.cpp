@@ -5,11 +5,12 @@
 
 #include "../../../packing/job_script.h"
 #include "test_support.h"
-#include "win32/ansi_code_page.h"
 #include "win32/batch_start.h"
 #include "win32/code_page_text.h"
 #include "win32/piece_copy.h"
 #include "win32/reparse_link.h"
+#include "win32/tool_code_page.h"
+#include "win32/wide_path.h"
 #include "win32/win32_file_operations.h"
 #include "win32/win32_process_operations.h"
 
@@ -50,7 +51,7 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
     ScratchFolder scratch;
     makeFolder(scratch / "tree");
     makeFolder(scratch / "tree\\empty");
-    // "中文.txt" in code page 936.
+    // "中文.txt" in code page 936; the listing gives it in UTF-8.
     writeTextFile(scratch / "tree\\\xd6\xd0\xce\xc4.txt", "gbk");
     writeTextFile(scratch / "tree\\plain.txt", "plain");
     Win32FileOperations files;
@@ -63,7 +64,7 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
         for (const FolderItem& item : items)
             seen.push_back(item.name + (item.isFolder ? "\\" : "") + (item.isLink ? " link" : ""));
         std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(seen, (std::vector<std::string>{"empty\\", "plain.txt", "\xd6\xd0\xce\xc4.txt"}));
+        EXPECT_EQ(seen, (std::vector<std::string>{"empty\\", "plain.txt", "\xE4\xB8\xAD\xE6\x96\x87.txt"}));
     }
     FileFacts facts;
     EXPECT_TRUE(files.fileFacts(scratch / "tree", facts));
@@ -262,17 +263,44 @@ TEST(Win32FileOperations, CopyInPiecesReplacesNothingAndLeavesNothingWhenStopped
     EXPECT_FALSE(exists(scratch / "none.bin"));
 }
 
-TEST(Win32FileOperations, CopyRefusesPathsTheAnsiFunctionsCannotReach) {
+// A staged tree may be as deep as its source allows: every operation the
+// job uses reaches paths longer than MAX_PATH, and the deletion removes all.
+TEST(Win32FileOperations, EveryOperationReachesPathsLongerThanMaxPath) {
     ScratchFolder scratch;
-    writeTextFile(scratch / "short.txt", "short");
     Win32FileOperations files;
-    auto go = [](unsigned long long) { return true; };
-    const std::string tooLong = scratch / (std::string(260 - scratch.path().size(), 'n') + ".txt");
-    EXPECT_FALSE(files.copyInPieces(scratch / "short.txt", tooLong, CopyLifetime::Temporary, go));
-    EXPECT_FALSE(exists(tooLong));
-    const std::string fits = scratch / std::string(259 - scratch.path().size(), 'n');
-    EXPECT_TRUE(files.copyInPieces(scratch / "short.txt", fits, CopyLifetime::Temporary, go));
-    EXPECT_EQ(readTextFile(fits), "short");
+    // "폴더" and 40 letters a part, until the path is over 300 characters.
+    const std::string part = "\xED\x8F\xB4\xEB\x8D\x94" + std::string(40, 'x');
+    std::string deep = scratch / "deep";
+    ASSERT_TRUE(files.createDirectory(deep));
+    while (wideOf(deep).size() < 320) {
+        deep += "\\" + part;
+        ASSERT_TRUE(files.createDirectory(deep)) << wideOf(deep).size() << " characters";
+    }
+    const std::string a = deep + "\\a.txt";
+    ASSERT_TRUE(files.writeFileBytes(a, "alpha", 5));
+    EXPECT_TRUE(files.fileExists(a));
+    FileFacts facts;
+    EXPECT_TRUE(files.fileFacts(a, facts));
+    EXPECT_EQ(facts.size, 5u);
+    EXPECT_TRUE(files.copyInPieces(a, deep + "\\b.txt", CopyLifetime::Temporary,
+                                   [](unsigned long long) { return true; }));
+    EXPECT_EQ(files.createHardLink(a, deep + "\\c.txt"), LinkResult::Made);
+    EXPECT_TRUE(files.moveFile(deep + "\\b.txt", deep + "\\d.txt"));
+    EXPECT_TRUE(files.replaceFile(deep + "\\d.txt", deep + "\\e.txt"));
+    std::vector<FolderItem> items;
+    ASSERT_TRUE(files.listFolder(deep, items));
+    std::vector<std::string> names;
+    for (const FolderItem& item : items) names.push_back(item.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "c.txt", "e.txt"}));
+    std::string bytes;
+    EXPECT_TRUE(files.readFileBytes(deep + "\\e.txt", 64, bytes));
+    EXPECT_EQ(bytes, "alpha");
+    EXPECT_EQ(files.longPathOf(deep), deep);
+    EXPECT_EQ(files.volumeOf(deep), files.volumeOf(scratch.path()));
+    EXPECT_TRUE(files.deleteFile(deep + "\\c.txt"));
+    EXPECT_TRUE(files.deleteDirectoryTree(scratch / "deep"));
+    EXPECT_FALSE(exists(scratch / "deep"));
 }
 
 TEST(Win32FileOperations, ReadsAFileAnotherHandleStillWrites) {
@@ -297,22 +325,42 @@ TEST(Win32FileOperations, ReadsAFileAnotherHandleStillWrites) {
 
 // ---- Code pages -------------------------------------------------------------
 
-TEST(AnsiCodePage, AsksTheSystemWhichBytesBeginACharacter) {
-    ASSERT_EQ(GetACP(), 936u) << "tests run with code page 936";
-    AnsiCodePage codePage;
-    // In code page 936 0x80 is a character of its own (the euro sign).
-    for (int byte : {0x00, 0x41, 0x5C, 0x7F, 0x80, 0xFF}) EXPECT_FALSE(codePage.isLeadByte(byte)) << byte;
-    for (int byte : {0x81, 0xB0, 0xD6, 0xFE}) EXPECT_TRUE(codePage.isLeadByte(byte)) << byte;
-}
-
-TEST(BatchText, RefusesALookAlikeForACharacterTheTargetCodePageLacks) {
-    std::string converted;
-    // 1252 to 850: "é" exists in both; "Š" has no place in 850, and a best
-    // fit would give "S".
-    EXPECT_TRUE(convertCodePage("caf\xE9.txt", 1252, 850, converted));
-    EXPECT_EQ(converted, "caf\x82.txt");
-    EXPECT_FALSE(convertCodePage("\x8A.txt", 1252, 850, converted));
-    EXPECT_FALSE(convertCodePage("\x8A\x9A.txt", 1252, 437, converted));
+// Windows honours the tool's UTF-8 manifest from Windows 10 version 1903
+// (build 18362) on; before, the tool runs in the ANSI code page and only
+// names that page holds exactly reach it.
+TEST(ToolCodePage, IsUtf8WhereWindowsHonoursTheManifestElseTheAnsiPage) {
+    const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87.txt";  // "中文.txt"
+    const std::string hangul = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.txt";  // "보고서.txt"
+    const std::string nandu = "\xC3\x91" "and\xC3\xBA";  // "Ñandú"
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    struct Row {
+        const char* what;
+        unsigned long major, build;
+        unsigned ansi;
+        unsigned toolCodePage;
+        std::vector<std::pair<std::string, const char*>> names;  // nullptr: cannot hold
+    };
+    const Row rows[] = {
+        {"Windows 10 1903", 10, 18362, 936, CP_UTF8, {{hangul, "="}, {emoji, "="}, {chinese, "="}}},
+        {"Windows 11", 10, 22631, 1252, CP_UTF8, {{chinese, "="}, {nandu, "="}}},
+        {"Windows 10 1809", 10, 17763, 936, 936, {{chinese, "\xD6\xD0\xCE\xC4.txt"}, {hangul, nullptr}, {emoji, nullptr}}},
+        {"Windows 7", 6, 7601, 1252, 1252, {{nandu, "\xD1" "and\xFA"}, {chinese, nullptr}, {"plain.txt", "="}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ToolCodePage codePage(row.major, row.build, row.ansi);
+        EXPECT_EQ(codePage.codePage(), row.toolCodePage);
+        for (const auto& name : row.names) {
+            std::string text = "stale";
+            const bool held = codePage.toToolText(name.first, text);
+            EXPECT_EQ(held, name.second != nullptr) << name.first;
+            if (held) EXPECT_EQ(text, std::string(name.second) == "=" ? name.first : name.second);
+        }
+    }
+    // Wine 8 says it is Windows 10 build 19043 or so; a version told by
+    // GetVersionEx to a program without a compatibility manifest would say
+    // Windows 8, and every name outside the ANSI page would count as missing.
+    EXPECT_EQ(ToolCodePage().codePage(), static_cast<unsigned>(CP_UTF8));
 }
 
 // ---- Win32ProcessOperations: processes and waits ----------------------------
@@ -340,11 +388,6 @@ bool endsWithin(ProcessOperations::ProcessHandle process, DWORD milliseconds) {
     return WaitForSingleObject(static_cast<HANDLE>(process), milliseconds) == WAIT_OBJECT_0;
 }
 
-bool sameBytes(const std::string& text, std::string& batch) {
-    batch = text;
-    return true;
-}
-
 // Runs the script as the job does and waits for its interpreter to end.
 void runScript(Win32ProcessOperations& processes, const std::string& script, const std::string& folder) {
     ProcessOperations::ProcessHandle process = processes.startHidden(script, folder);
@@ -361,7 +404,7 @@ void runScript(Win32ProcessOperations& processes, const std::string& script, con
 TEST(Win32ProcessOperations, JobScriptRunsTheToolBesideItAndItsMarkerRecordsEveryFailure) {
     ScratchFolder scratch;
     ASSERT_TRUE(CopyFileA(helperPath("plovex_start_recorder.exe").c_str(), (scratch / "quib_tar.exe").c_str(), FALSE));
-    writeTextFile(scratch / "tar.bat", makeJobScript("x!y!.tar", {{0, "a"}}, false, sameBytes).text);
+    writeTextFile(scratch / "tar.bat", makeJobScript({{0, "a"}}, false).text);
     const std::string record = scratch / "record.txt";
     EnvironmentOverride recordTo("PLOVEX_START_RECORD", record.c_str());
     // Neither may change what runs: cmd then looks for programs only on the
@@ -377,8 +420,8 @@ TEST(Win32ProcessOperations, JobScriptRunsTheToolBesideItAndItsMarkerRecordsEver
         DeleteFileA(record.c_str());
         EnvironmentOverride exitWith("PLOVEX_EXIT_STATUS", std::to_string(status).c_str());
         runScript(processes, scratch / "tar.bat", scratch.path());
-        // The "!" of the archive name reached the tool as it stands.
-        EXPECT_NE(readTextFile(record).find("-cf \"x!y!.tar\" -n"), std::string::npos) << readTextFile(record);
+        EXPECT_NE(readTextFile(record).find("-cf \"archive.tar\" -n -T names"), std::string::npos)
+            << readTextFile(record);
         const std::string marker = readTextFile(scratch / "quib");
         EXPECT_TRUE(markerComplete(marker)) << marker;
         EXPECT_EQ(toolSucceeded(marker), status == 0) << marker;
@@ -526,29 +569,6 @@ TEST(Win32ProcessOperations, WaitDoesNotSpinOnAQueuedQuit) {
     EXPECT_LT(threadCpuMilliseconds() - cpuBefore, 200.0);
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-}
-
-// ---- Win32ProcessOperations: batch text ------------------------------------
-
-TEST(Win32ProcessOperations, BatchTextOfGbkTextIsTheSameBytes) {
-    ASSERT_EQ(GetACP(), 936u) << "tests run with code page 936";
-    ASSERT_EQ(GetOEMCP(), 936u);
-    Win32ProcessOperations processes;
-    // "打包 文件.txt", a path, an empty text.
-    for (const std::string& ansi : {std::string("\xb4\xf2\xb0\xfc \xce\xc4\xbc\xfe.txt"),
-                                   std::string("C:\\Temp\\tar_tools\\quib_tar.exe"),
-                                   std::string()}) {
-        std::string batch = "stale";
-        EXPECT_TRUE(processes.toBatchText(ansi, batch));
-        EXPECT_EQ(batch, ansi);
-    }
-}
-
-TEST(Win32ProcessOperations, BatchTextRejectsBytesThatAreNoText) {
-    Win32ProcessOperations processes;
-    std::string batch;
-    // A lead byte with no second byte.
-    EXPECT_FALSE(processes.toBatchText("name\x81", batch));
 }
 
 }  // namespace
