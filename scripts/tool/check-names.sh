@@ -49,8 +49,9 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-# Linked, not copied (the prefix is large); the registry, the one thing Wine
-# writes here, is copied, and Wine replaces its files rather than rewrite them.
+# Linked, not copied (the prefix is large), but for the registry, which Wine
+# rewrites with each change of locale; a console program writes nothing else
+# there.
 cp -al "$WINEPREFIX" "$prefix" || { echo "FAIL cannot copy the Wine prefix"; exit 1; }
 for reg in "$prefix"/*.reg; do
   cp --remove-destination "$WINEPREFIX/${reg##*/}" "$reg"
@@ -61,8 +62,8 @@ failures=0
 pass() { echo "ok   $1"; }
 fail() { echo "FAIL $1${2:+: $2}"; failures=$((failures + 1)); }
 
-# A folder name of 62 characters; six of them nested, with the file at the
-# bottom, make a name of over 380 characters before the work folder's path.
+# A folder name of 56 characters; six of them nested, with the file at the
+# bottom, make a name of 357 characters before the work folder's path.
 deep="깊은 폴더 المجلد العميق ภาษาไทย Ñandú 中文目录 😀 !% 깊은 폴더 المجلد"
 deep_names=() path=
 for level in 1 2 3 4 5 6; do
@@ -183,7 +184,10 @@ for row in "${cases[@]}"; do
   archive=$job/$archive_name
   if [ ! -f "$archive" ]; then
     fail "$label: writes the archive under its name" "$(cd "$job" && ls | tr '\n' ' ')"
-    continue
+    # An archive under another name still shows what became of the names.
+    others=("$job"/*.tar)
+    [ ${#others[@]} = 1 ] && [ -f "${others[0]}" ] || continue
+    archive=${others[0]}
   fi
 
   members=$(LC_ALL=C.UTF-8 tar --quoting-style=literal -tf "$archive" 2>&1)
@@ -193,7 +197,7 @@ for row in "${cases[@]}"; do
   mkdir -p "$into"
   why=$(LC_ALL=C.UTF-8 tar -xf "$archive" -C "$into" 2>&1 && diff -r "$user" "$into" 2>&1)
   [ $? = 0 ] && pass "$label: GNU tar extracts, bytes intact" ||
-    fail "$label: GNU tar extracts, bytes intact" "$(head -c 400 <<<"$why")"
+    fail "$label: GNU tar extracts, bytes intact" "$(tr '\n' ' ' <<<"$why" | head -c 400)"
   why=$(verify_with_python "$archive" "$tmp/expected$n" "$user") &&
     pass "$label: tarfile finds each name (pax path) and its bytes" ||
     fail "$label: tarfile finds each name (pax path) and its bytes" "$(head -c 600 <<<"$why")"
