@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Builds quib_tar.exe, the tar tool that every packing job runs: bsdtar from
-# Debian's libarchive source package with scripts/tool/no-link-resolver.patch,
-# as one static Windows console program.
+# Debian's libarchive source package with the patches in scripts/tool/
+# (no-link-resolver.patch, utf8-names.patch) and the manifest of
+# scripts/tool/quib_tar.rc, as one static Windows console program.
 #
 #   scripts/build-tool.sh [i686|x86_64|native] [--force] [--unpatched]
+#   scripts/build-tool.sh [i686|x86_64] [--force] --c-locale
 #   scripts/build-tool.sh [i686|x86_64] --verify-reproducible
 #
 # i686 is the build that ships, and the one the tests run wherever the machine
 # executes 32-bit code; x86_64 is its twin, tested elsewhere. native is the same bsdtar built for
 # Linux, for tests and measurements on Linux's own hard links, whatever Wine
-# reports. --unpatched leaves the patch out, for comparison. The result goes to
-# $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe (native: .../native/bsdtar; unpatched:
-# <arch>-unpatched/) and is built once per machine: a stamp beside it names
-# the source version, the patch, the toolchain and this recipe, and while they
+# reports. --unpatched leaves the patches and the manifest out: bsdtar as it
+# comes, for comparison. --c-locale, for tests only, is the shipped tool with
+# bsdtar's setlocale(LC_ALL, "") made setlocale(LC_ALL, "C"): where Windows'
+# msvcrt leaves it, since msvcrt accepts no UTF-8 locale, while Wine's may
+# accept one. The result goes to $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe
+# (native: .../native/bsdtar; unpatched: <arch>-unpatched/; <arch>-c-locale/)
+# and is built once per machine: a stamp beside it names the source version,
+# the patches, the manifest, the toolchain and this recipe, and while they
 # match the script only prints the path. The path is always the last line of
 # stdout; progress goes to stderr, build logs stay in the cache.
 set -euo pipefail
@@ -22,22 +28,31 @@ source "$here/scripts/env.sh"
 
 arch=i686
 mode=build
-patch_file=$here/scripts/tool/no-link-resolver.patch
+patch_files=("$here/scripts/tool/no-link-resolver.patch" "$here/scripts/tool/utf8-names.patch")
+# The .rc names the manifest, which windres finds beside it.
+resource_files=("$here/scripts/tool/quib_tar.rc" "$here/scripts/tool/quib_tar.manifest")
+c_locale=0
 for arg in "$@"; do
   case $arg in
     i686|x86_64|native) arch=$arg ;;
     --force) mode=force ;;
     --verify-reproducible) mode=verify ;;
-    --unpatched) patch_file= ;;
-    *) echo "usage: $0 [i686|x86_64|native] [--force | --verify-reproducible] [--unpatched]" >&2; exit 2 ;;
+    --unpatched) patch_files=() resource_files=() ;;
+    --c-locale) c_locale=1 ;;
+    *) echo "usage: $0 [i686|x86_64|native] [--force | --verify-reproducible] [--unpatched | --c-locale]" >&2; exit 2 ;;
   esac
 done
 [ "$mode" = verify ] && [ "$arch" = native ] && { echo "$0: --verify-reproducible is for the Windows tool" >&2; exit 2; }
+[ "$c_locale" = 1 ] && { [ "$arch" = native ] || [ ${#patch_files[@]} = 0 ]; } &&
+  { echo "$0: --c-locale is a variant of the shipped Windows tool" >&2; exit 2; }
+# The manifest is Windows'; the native build takes the same patches.
+[ "$arch" = native ] && resource_files=()
 
 triplet=$arch-w64-mingw32
 cache=$PLOVEX_TOOL_CACHE
 variant=$arch
-[ -n "$patch_file" ] || variant=$arch-unpatched
+[ ${#patch_files[@]} -gt 0 ] || variant=$arch-unpatched
+[ "$c_locale" = 0 ] || variant=$arch-c-locale
 out_dir=$cache/$variant
 exe=$out_dir/quib_tar.exe
 built=bsdtar.exe
@@ -47,7 +62,7 @@ stamp=$exe.stamp
 say() { echo "build-tool: $*" >&2; }
 die() { say "$*"; exit 1; }
 
-compilers=("$triplet-gcc-posix" "$triplet-objdump" "$triplet-strings")
+compilers=("$triplet-gcc-posix" "$triplet-objdump" "$triplet-strings" "$triplet-windres")
 [ "$arch" = native ] && compilers=(gcc)
 for tool in "${compilers[@]}" cmake ninja dpkg-source patch; do
   command -v "$tool" >/dev/null || die "$tool is missing; run scripts/setup.sh first"
@@ -74,11 +89,16 @@ toolchain_versions() {
 expected_stamp() {
   echo "libarchive $version"
   echo "arch $arch"
-  if [ -n "$patch_file" ]; then
-    echo "patch $(sha256sum < "$patch_file" | cut -d' ' -f1)"
-  else
-    echo "patch none"
-  fi
+  local file
+  [ ${#patch_files[@]} -gt 0 ] || echo "patch none"
+  for file in "${patch_files[@]}"; do
+    echo "patch $(basename "$file") $(sha256sum < "$file" | cut -d' ' -f1)"
+  done
+  [ ${#resource_files[@]} -gt 0 ] || echo "resource none"
+  for file in "${resource_files[@]}"; do
+    echo "resource $(basename "$file") $(sha256sum < "$file" | cut -d' ' -f1)"
+  done
+  [ "$c_locale" = 0 ] || echo "locale C"
   toolchain_versions
   echo "recipe $(sha256sum < "$self" | cut -d' ' -f1)"
 }
@@ -133,8 +153,13 @@ build_into() {
     # Locale and clock must not reach the binary.
     export LC_ALL=C TZ=UTC
     dpkg-source -x "$dsc" "$src"
-    if [ -n "$patch_file" ]; then
-      patch -d "$src" -p1 --no-backup-if-mismatch <"$patch_file"
+    local file
+    for file in "${patch_files[@]}"; do
+      patch -d "$src" -p1 --no-backup-if-mismatch <"$file"
+    done
+    if [ "$c_locale" = 1 ]; then
+      sed -i 's/setlocale(LC_ALL, "")/setlocale(LC_ALL, "C")/' "$src/tar/bsdtar.c"
+      grep -q 'setlocale(LC_ALL, "C")' "$src/tar/bsdtar.c" || { echo "bsdtar.c: no setlocale(LC_ALL, \"\") to replace"; exit 1; }
     fi
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp)
     export SOURCE_DATE_EPOCH
@@ -143,8 +168,15 @@ build_into() {
       platform=(-DCMAKE_C_COMPILER=gcc)
     else
       write_toolchain_file "$work/toolchain.cmake"
+      # The manifest goes in as a compiled resource object on the link line:
+      # bsdtar's own CMake build has no place for one.
+      local resources=
+      if [ ${#resource_files[@]} -gt 0 ]; then
+        "$triplet-windres" -O coff -I "$(dirname "${resource_files[0]}")" -i "${resource_files[0]}" -o "$work/resources.o"
+        resources=" $work/resources.o"
+      fi
       platform=(-DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake"
-        -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp")
+        -DCMAKE_EXE_LINKER_FLAGS="-static -s -Wl,--no-insert-timestamp$resources")
     fi
 
     # Everything optional off, bsdtar alone on: no compression or crypto

@@ -84,11 +84,16 @@ for item in "${required[@]}"; do
 done
 [ "$missing" = 0 ] || exit 1
 
-# Wine takes the ANSI code page (936) from the locale, but only a generated one.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN.utf8$'; then
-  sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
-fi
+# Wine takes the ANSI code page from the locale, but only a generated one:
+# 936 from zh_CN, the program's; 1252 from en_US, for the tar tool's check
+# on names under another code page.
+generate=0
+for name in zh_CN en_US; do
+  locale -a 2>/dev/null | grep -qi "^$name.utf8\$" && continue
+  sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" >> /etc/locale.gen
+  generate=1
+done
+[ "$generate" = 0 ] || locale-gen >/dev/null
 
 bash "$here/scripts/make-prefix.sh"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine if needed, builds everything and runs every test:
 # the native unit tests, the tar tool's checks on real hard links (a native
-# build of it), the Windows tests under Wine, and the end-to-end run of the
-# real program in Xvfb. Ends with "N passed, M failed".
+# build of it) and on names beyond the code page (under Wine), the Windows
+# tests under Wine, and the end-to-end run of the real program in Xvfb.
+# Ends with "N passed, M failed".
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/setup.sh" || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
@@ -43,6 +44,14 @@ links_failed=$(grep -c '^FAIL ' build/tool-links.log)
 # A run that failed without naming a check (it could not start) counts as one failure.
 [ "$status" != 0 ] && [ "$links_failed" = 0 ] && links_failed=1
 count "$links_passed" "$links_failed"
+
+echo "== tar tool on names beyond the code page"
+bash scripts/tool/check-names.sh 2>&1 | tee build/tool-names.log
+status=${PIPESTATUS[0]}
+names_passed=$(grep -c '^ok ' build/tool-names.log)
+names_failed=$(grep -c '^FAIL ' build/tool-names.log)
+[ "$status" != 0 ] && [ "$names_failed" = 0 ] && names_failed=1
+count "$names_passed" "$names_failed"
 
 echo "== Windows tests under $WINEARCH Wine"
 read -r display xvfb < <(bash scripts/start-xvfb.sh)
