@@ -82,10 +82,10 @@ class App:
     """One running plovex.exe, started through `wine` so that its exit status
     is the program's exit code."""
 
-    def __init__(self, harness, log_name, exe):
+    def __init__(self, harness, log_name, exe, env=None):
         self.h = harness
         self.log = open(harness.workdir / log_name, "wb")
-        self.proc = subprocess.Popen(["wine", str(exe)], env=harness.env, cwd=harness.workdir,
+        self.proc = subprocess.Popen(["wine", str(exe)], env=env or harness.env, cwd=harness.workdir,
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.hwnd = None
 
@@ -292,11 +292,13 @@ class Harness:
             shutil.rmtree(self.workdir / "scratch", ignore_errors=True)
 
     # --- driving ----------------------------------------------------------------
-    def start_app(self, log_name=None, exe=None):
-        """Starts the program under test, or another build of it (`exe`)."""
+    def start_app(self, log_name=None, exe=None, locale=None):
+        """Starts the program under test, or another build of it (`exe`), in
+        the Unix locale `locale` (Wine takes the code page from it) if given."""
         known = [w["hwnd"] for w in (self.probe(["list"], check=False)[1] or [])]
         self.started_apps += 1
-        app = App(self, log_name or f"plovex-{self.started_apps}.log", exe or self.tools.exe)
+        env = dict(self.env, LANG=locale, LC_ALL=locale) if locale else None
+        app = App(self, log_name or f"plovex-{self.started_apps}.log", exe or self.tools.exe, env)
         self.apps.append(app)
         app.wait_window(known)
         return app

@@ -419,15 +419,79 @@ def missing_held_open(h):
     h.finish_app(app)
 
 
-@scenario("missing-hangul")
-def missing_hangul(h):
-    """A name that code page 936 cannot hold comes through as "?"."""
-    out, files, app, state = set_up(h, "hangul", [("plain.txt", 400), ("한글 k.txt", 500), ("中文.txt", 600)])
-    expect("?" in state["rows"][1], f"the Hangul name reached the list as {state['rows'][1]!r}")
-    destination = out / "hangul.tar"
-    expect_missing_shown(h, app, pack(h, app, destination), 1, "a Hangul name")
-    check_archive(destination, [(files[0].name, files[0]), (files[2].name, files[2])])
+# Names neither code page 936 nor 1252 holds: Hangul, an emoji, Arabic, Thai,
+# and "Ñandú" (which 936 lacks).
+UNICODE_SPECS = [("한글 보고서.txt", 500), ("😀 smile.bin", 700), ("تقرير.doc", 300), ("รายงาน.txt", 200),
+                 ("Ñandú.txt", 100)]
+
+
+def pack_unicode_names(h, name, specs, locale=None):
+    """Drops the files of `specs` and a folder holding such names, packs them
+    to "보고서 €–.tar" and to a name with "!", and checks both archives."""
+    src, out = h.scratch(f"{name}/src"), h.scratch(f"{name}/out")
+    files = make_files(src, specs)
+    tree = src / "폴더 😀"
+    (tree / "ثانوي").mkdir(parents=True)
+    make_files(tree, [("ไฟล์.txt", 40), ("Ñ.bin", 0)])
+    make_files(tree / "ثانوي", [("🎉.txt", 30)])
+    app = h.start_app(locale=locale)
+    state = drop_onto_list(h, app, files + [tree], len(files) + 1)
+    expect(state["rows"] == [p.name for p in files] + [tree.name], f"rows: {state['rows']}")
+    for archive_name in ("보고서 €–.tar", "a!b! 보고서.tar"):
+        destination = out / archive_name
+        expect_job_succeeded(pack(h, app, destination), f"the job to {archive_name!r}")
+        expect(app.state()["sel"] == -1, "a row was selected after a complete job")
+        with tempfile.TemporaryDirectory(prefix="plovex-e2e-uni-") as x:
+            extract(destination, x)
+            expect(sorted(os.listdir(x)) == sorted([p.name for p in files] + [tree.name]),
+                   f"top level: {sorted(os.listdir(x))}")
+            for f in files:
+                expect(filecmp.cmp(Path(x) / f.name, f, shallow=False), f"member {f.name!r} differs")
+            expect_same_tree(Path(x) / tree.name, tree)
+        expect_clean_work_folder(h)
+    expect(sorted(os.listdir(out)) == sorted(["보고서 €–.tar", "a!b! 보고서.tar"]), f"out holds {os.listdir(out)}")
+    expect_bar_red(h, app, False, "after the jobs")
+    h.finish_app(app)
+
+
+@scenario("unicode-names")
+def unicode_names(h):
+    """Names code page 936 cannot hold pack exactly, green."""
+    pack_unicode_names(h, "unicode", UNICODE_SPECS)
+
+
+@scenario("chinese-names-cp1252")
+def chinese_names_cp1252(h):
+    """The same on a Western system (code page 1252), with Chinese names."""
+    pack_unicode_names(h, "cp1252", [("中文 报告.txt", 400), ("归档.dat", 900)] + UNICODE_SPECS[:2],
+                       locale="en_US.UTF-8")
+
+
+@scenario("deep-folder")
+def deep_folder(h):
+    """A dropped folder whose staged paths exceed 300 characters packs whole,
+    and the temporary folder is left as it was."""
+    src, out = h.scratch("deep/src"), h.scratch("deep/out")
+    tree = src / "深 tree"
+    deepest = tree
+    for i in range(6):
+        deepest = deepest / f"{i} 文件夹 {'x' * 50}"
+    deepest.mkdir(parents=True)
+    make_files(deepest, [("bottom 한글.txt", 3000)])
+    make_files(tree, [("top.txt", 20)])
+    temp_before = sorted(os.listdir(h.temp_dir))
+    staged = len(str(h.temp_dir)) + len("/tar_tools/files/0/") + len(str(deepest.relative_to(src))) + 16
+    expect(staged > 300, f"the staged path would be only {staged} characters")
+    app = h.start_app()
+    drop_onto_list(h, app, [tree], 1)
+    destination = out / "deep.tar"
+    expect_job_succeeded(pack(h, app, destination))
+    with tempfile.TemporaryDirectory(prefix="plovex-e2e-deep-") as x:
+        extract(destination, x)
+        expect_same_tree(Path(x) / tree.name, tree)
     expect_clean_work_folder(h)
+    expect(sorted(os.listdir(h.temp_dir)) == temp_before, f"the temporary folder now holds "
+                                                           f"{sorted(set(os.listdir(h.temp_dir)) - set(temp_before))}")
     h.finish_app(app)
 
 
