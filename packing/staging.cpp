@@ -106,8 +106,7 @@ bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
     pacer_.step();
     std::vector<FolderItem> listed;
     if (!fs_.listFolder(folder.source, listed)) return false;
-    // Windows reads the doubled backslash after a dropped "folder\\" as one;
-    // testing the last byte instead could split a double-byte character.
+    // Windows reads the doubled backslash after a dropped "folder\\" as one.
     const std::string from = folder.source + '\\';
     for (const FolderItem& found : listed) {
         // Links are not followed: what they lead to lies outside the folder,

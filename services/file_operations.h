@@ -42,7 +42,7 @@ enum class LinkResult {
     Refused,
 };
 
-// The file operations the packing job needs. Texts are ANSI code page bytes;
+// The file operations the packing job needs. Paths and names are UTF-8;
 // every operation reports failure only through its result.
 class FileOperations {
 public:

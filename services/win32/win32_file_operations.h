@@ -1,9 +1,10 @@
 #pragma once
 #include "../file_operations.h"
 
-// The file operations on Win32, through the ANSI functions; nothing shows a
-// message. The two larger ones have files of their own: deleteDirectoryTree
-// in directory_tree.cpp, copyInPieces in piece_copy.cpp.
+// The file operations on Win32, through the wide functions, on paths of any
+// length the system allows; nothing shows a message. The two larger ones
+// have files of their own: deleteDirectoryTree in directory_tree.cpp,
+// copyInPieces in piece_copy.cpp.
 class Win32FileOperations : public FileOperations {
 public:
     std::string tempFolderPath() override;

@@ -57,7 +57,9 @@ class PhaseWatch(threading.Thread):
 
     def __init__(self, work, archive_name):
         super().__init__(daemon=True)
-        self.work, self.archive = work, work / archive_name
+        # The tool names the archive "archive.tar" in the work folder; an
+        # older build (a baseline) named it as the destination.
+        self.work, self.archives = work, [work / archive_name, work / "archive.tar"]
         self.marks = {}
         self.stop_flag = threading.Event()
 
@@ -67,7 +69,7 @@ class PhaseWatch(threading.Thread):
             steps = (("staging", lambda: (self.work / "files").is_dir()),
                      ("script", lambda: (self.work / "tar.bat").exists()),
                      ("marker", lambda: (self.work / "quib").exists()),
-                     ("moved", lambda: not self.archive.exists()),
+                     ("moved", lambda: not any(a.exists() for a in self.archives)),
                      ("gone", lambda: not self.work.exists()))
             for name, reached in steps:
                 if name in self.marks:
