@@ -198,7 +198,8 @@ def cut_short_while_read(h):
         packing.start()
         cut = False
         try:
-            archive = h.work_folder() / destination.name
+            # The tool writes the archive in the work folder under a name of its own.
+            archive = h.work_folder() / "archive.tar"
             deadline = time.monotonic() + 120
             while packing.is_alive() and time.monotonic() < deadline and not cut:
                 if archive.exists() and archive.stat().st_size > 50 << 20:
