@@ -249,8 +249,11 @@ def copy_keeps_answering(h):
         expect(track is not None, "the job was not followed")
         expect_job_succeeded(track)
         answers = track["answers"]
+        # Where the job was when the slowest answer was asked: the last bar
+        # values shown by then.
+        shown = [s for s in track["states"] if s[3] <= answers["slowest_asked_at_ms"]][-3:]
         expect(answers["unanswered"] == 0 and answers["slowest_ms"] <= 1000,
-               f"the window did not keep answering: {answers}")
+               f"the window did not keep answering: {answers}; the bar before it: {shown}")
         # Each value the bar showed between 20 and 50 was an answer given
         # while the copy went on, which lasts only a few answers of 50 ms.
         during_copy = {s[0] for s in job_states(track) if 20 < s[0] < 50}
