@@ -36,22 +36,23 @@ echo "== native tests"
 ctest --test-dir build/native --output-on-failure 2>&1 | tee build/native-ctest.log
 count_ctest build/native-ctest.log
 
+# A check script that prints "ok ..." and "FAIL ..." lines; a run that failed
+# without naming a check (it could not start) counts as one failure.
+count_checks() {
+  local script=$1 log=$2 status passed_here failed_here
+  bash "$script" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  passed_here=$(grep -c '^ok ' "$log")
+  failed_here=$(grep -c '^FAIL ' "$log")
+  [ "$status" != 0 ] && [ "$failed_here" = 0 ] && failed_here=1
+  count "$passed_here" "$failed_here"
+}
+
 echo "== tar tool on files with several names"
-bash scripts/tool/check-links.sh 2>&1 | tee build/tool-links.log
-status=${PIPESTATUS[0]}
-links_passed=$(grep -c '^ok ' build/tool-links.log)
-links_failed=$(grep -c '^FAIL ' build/tool-links.log)
-# A run that failed without naming a check (it could not start) counts as one failure.
-[ "$status" != 0 ] && [ "$links_failed" = 0 ] && links_failed=1
-count "$links_passed" "$links_failed"
+count_checks scripts/tool/check-links.sh build/tool-links.log
 
 echo "== tar tool on names beyond the code page"
-bash scripts/tool/check-names.sh 2>&1 | tee build/tool-names.log
-status=${PIPESTATUS[0]}
-names_passed=$(grep -c '^ok ' build/tool-names.log)
-names_failed=$(grep -c '^FAIL ' build/tool-names.log)
-[ "$status" != 0 ] && [ "$names_failed" = 0 ] && names_failed=1
-count "$names_passed" "$names_failed"
+count_checks scripts/tool/check-names.sh build/tool-names.log
 
 echo "== Windows tests under $WINEARCH Wine"
 read -r display xvfb < <(bash scripts/start-xvfb.sh)
