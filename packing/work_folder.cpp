@@ -3,23 +3,17 @@
 #include "../filelist/member_name.h"
 #include "../services/code_page.h"
 
-namespace {
-
-std::string withBackslash(const std::string& path) { return endsWithBackslash(path) ? path : path + '\\'; }
-
-}  // namespace
-
 WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
     // The work folder itself may not exist yet; the temporary folder does.
     const std::string temp = fs_.longPathOf(fs_.tempFolderPath());
-    if (!temp.empty()) temp_ = foldedCase(withBackslash(temp));
+    if (!temp.empty()) temp_ = foldedCase(withTrailingBackslash(temp));
 }
 
 std::string WorkFolderBounds::longFolder(const std::string& folder) {
     auto known = folders_.find(folder);
     if (known != folders_.end()) return known->second;
     const std::string found = fs_.longPathOf(folder);
-    const std::string folded = found.empty() ? std::string() : foldedCase(withBackslash(found));
+    const std::string folded = found.empty() ? std::string() : foldedCase(withTrailingBackslash(found));
     return folders_.emplace(folder, folded).first->second;
 }
 
@@ -37,5 +31,5 @@ bool WorkFolderBounds::holds(const std::string& path) {
         if (!whole.empty()) at = foldedCase(whole);
     }
     const std::string workFolder = temp_ + foldedCase(WorkFolder::kFolderName);
-    return withBackslash(at).compare(0, workFolder.size(), workFolder) == 0;
+    return withTrailingBackslash(at).compare(0, workFolder.size(), workFolder) == 0;
 }

@@ -26,3 +26,8 @@ inline std::string foldedCase(const std::string& text) {
 // True when the last character of `text` is a backslash. In UTF-8 no byte
 // of another character is 0x5C.
 inline bool endsWithBackslash(const std::string& text) { return !text.empty() && text.back() == '\\'; }
+
+// `path` with one backslash appended unless it already ends in one.
+inline std::string withTrailingBackslash(const std::string& path) {
+    return endsWithBackslash(path) ? path : path + '\\';
+}

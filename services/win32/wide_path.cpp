@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "../code_page.h"
 
 namespace {
 
@@ -75,8 +74,4 @@ std::string plainPath(const std::wstring& path) {
     if (startsWith(path, kUncPrefix, kUncPrefixLength)) return "\\\\" + utf8Of(path.substr(kUncPrefixLength));
     if (startsWith(path, kPrefix, kPrefixLength)) return utf8Of(path.substr(kPrefixLength));
     return utf8Of(path);
-}
-
-std::string withTrailingBackslash(const std::string& path) {
-    return endsWithBackslash(path) ? path : path + '\\';
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "../code_page.h"
+
 // The program keeps names in UTF-8; the system takes them in UTF-16. These
 // convert at the boundary, and make paths of any length reachable.
 
@@ -21,6 +23,3 @@ std::wstring prefixedPath(const std::string& path);
 std::wstring fullPathOf(const std::wstring& path);
 // A path the system gave back, in UTF-8 and without a "\\?\" prefix.
 std::string plainPath(const std::wstring& path);
-
-// `path` with one backslash appended unless it already ends in one.
-std::string withTrailingBackslash(const std::string& path);
