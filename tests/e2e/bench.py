@@ -296,9 +296,12 @@ def main():
             print(f"{label if kind == 'program' else '  baseline':<30}{direct:>7.2f}" + summary(program, direct))
     for label, _, measured, direct_kb in rows:
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
-        print(f"{label}: slowest answer {worst['answers']['slowest_ms']} ms, asked "
-              f"{worst['answers']['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
-              f"(phases {phases_text(worst['phases'])})")
+        answers = worst["answers"]
+        print(f"{label}: slowest answer {answers['slowest_ms']} ms, asked "
+              f"{answers['slowest_asked_at_ms'] / 1000.0:.2f} s into a job of {worst['wall']:.2f} s "
+              f"(phases {phases_text(worst['phases'])}); the window's own part of the slowest "
+              f"{answers['slowest_own_ms']} ms, Wine's server answering no program for at most "
+              f"{answers['longest_server_stall_ms']} ms at a time")
         if "baseline" in measured:
             walls = {kind: statistics.median(r["wall"] for r in runs) for kind, runs in measured.items()}
             print(f"{label}: program / baseline {walls['program'] / walls['baseline']:.2f}")

@@ -34,11 +34,13 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "probe_json.h"
 #include "probe_save_dialog.h"
+#include "probe_server_watch.h"
 #include "probe_window.h"
 
 namespace {
@@ -102,7 +104,8 @@ size_t visibleCount(const std::vector<HWND>& windows)
 // program (for timing it undisturbed); progress and colour are read at the end.
 // With an `answerPollMs` the progress is asked every that many ms (one sent
 // message, no colour), and how long each answer took is recorded: whether
-// the window keeps answering throughout the job.
+// the window keeps answering throughout the job, both as measured and less
+// the time Wine's server answered no program (see ServerWatch).
 std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPollMs = 0)
 {
     DWORD start = GetTickCount();
@@ -112,6 +115,10 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     bool seenDisabled = false, completed = false, gone = false;
     long long asked = 0, unanswered = 0, over250 = 0;
     DWORD slowest = 0, slowestAt = 0, nextAsk = start;
+    // [sent, took] of each answer.
+    std::vector<std::pair<DWORD, DWORD>> answerTimes;
+    std::unique_ptr<ServerWatch> server;
+    if (answerPollMs) server.reset(new ServerWatch);
     for (;;) {
         if (!IsWindow(main)) {
             gone = true;
@@ -133,6 +140,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
                 slowestAt = sent - start;
             }
             if (took > 250) ++over250;
+            answerTimes.emplace_back(sent, took);
             pos = answered ? (int)answer : lastPos;
             colour = lastColour;
             nextAsk = sent + answerPollMs;
@@ -164,10 +172,22 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     }
     JsonObject o;
     if (answerPollMs) {
+        server->stop();
+        DWORD slowestOwn = 0, slowestOwnAt = 0;
+        for (const auto& a : answerTimes) {
+            DWORD own = a.second - server->stalledWithin(a.first, a.first + a.second);
+            if (own > slowestOwn) {
+                slowestOwn = own;
+                slowestOwnAt = a.first - start;
+            }
+        }
         JsonObject answers;
         answers.add("asked", asked).add("unanswered", unanswered).add("slowest_ms", (long long)slowest)
             .add("slowest_asked_at_ms", (long long)slowestAt)
-            .add("over_250_ms", over250);
+            .add("over_250_ms", over250)
+            .add("slowest_own_ms", (long long)slowestOwn)
+            .add("slowest_own_asked_at_ms", (long long)slowestOwnAt)
+            .add("longest_server_stall_ms", (long long)server->longestStall());
         o.addRaw("answers", answers.str());
     }
     o.add("completed", completed ? 1 : 0)

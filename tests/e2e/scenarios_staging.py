@@ -249,10 +249,13 @@ def copy_keeps_answering(h):
         expect(track is not None, "the job was not followed")
         expect_job_succeeded(track)
         answers = track["answers"]
-        # Where the job was when the slowest answer was asked: the last bar
-        # values shown by then.
-        shown = [s for s in track["states"] if s[3] <= answers["slowest_asked_at_ms"]][-3:]
-        expect(answers["unanswered"] == 0 and answers["slowest_ms"] <= 1000,
+        # Where the job was when the window's slowest answer was asked: the
+        # last bar values shown by then.
+        shown = [s for s in track["states"] if s[3] <= answers["slowest_own_asked_at_ms"]][-3:]
+        # The window's own delay: while Wine's server answers no program
+        # (it frees the work folder's large archive itself, in one call), no
+        # window could answer, and on Windows none would wait for it.
+        expect(answers["unanswered"] == 0 and answers["slowest_own_ms"] <= 1000,
                f"the window did not keep answering: {answers}; the bar before it: {shown}")
         # Each value the bar showed between 20 and 50 was an answer given
         # while the copy went on, which lasts only a few answers of 50 ms.

@@ -354,7 +354,9 @@ TEST(ToolCodePage, IsUtf8WhereWindowsHonoursTheManifestElseTheAnsiPage) {
             std::string text = "stale";
             const bool held = codePage.toToolText(name.first, text);
             EXPECT_EQ(held, name.second != nullptr) << name.first;
-            if (held) EXPECT_EQ(text, std::string(name.second) == "=" ? name.first : name.second);
+            if (held) {
+                EXPECT_EQ(text, std::string(name.second) == "=" ? name.first : name.second);
+            }
         }
     }
     // Wine 8 says it is Windows 10 build 19043 or so; a version told by
