@@ -175,7 +175,8 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
         server->stop();
         DWORD slowestOwn = 0, slowestOwnAt = 0;
         for (const auto& a : answerTimes) {
-            DWORD own = a.second - server->stalledWithin(a.first, a.first + a.second);
+            DWORD stalled = server->stalledWithin(a.first, a.first + a.second);
+            DWORD own = stalled < a.second ? a.second - stalled : 0;
             if (own > slowestOwn) {
                 slowestOwn = own;
                 slowestOwnAt = a.first - start;
