@@ -7,7 +7,9 @@
 # or an interrupt. Not part of the tests: it takes a while (packages, the
 # tar tool's two builds, every test).
 #
-# The full log goes to build/fresh-check.log.
+# The full log goes to build/fresh-check.log. PLOVEX_WIN_BITS=64 rehearses a
+# machine without 32-bit code here: setup then installs no wine32:i386 and
+# the 64-bit twin is tested.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 log=$here/build/fresh-check.log
@@ -76,7 +78,7 @@ git clone -q "$here" "$root/plovex"
 echo "fresh-check: running scripts/test.sh in the fresh root (log: $log)" >&2
 set +e
 env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb CI=true \
-  chroot "$root" bash -c 'cd /plovex && bash scripts/test.sh' >>"$log" 2>&1
+  ${PLOVEX_WIN_BITS:+PLOVEX_WIN_BITS=$PLOVEX_WIN_BITS} chroot "$root" bash -c 'cd /plovex && bash scripts/test.sh' >>"$log" 2>&1
 status=$?
 set -e
 grep -E '^program under test: ' "$log" | tail -n 1
