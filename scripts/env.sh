@@ -14,6 +14,7 @@ if [ -z "${PLOVEX_WIN_BITS:-}" ]; then
     PLOVEX_WIN_WHY="this machine cannot execute 32-bit x86 code, so its 64-bit twin is tested"
   fi
 fi
+PLOVEX_WIN_WHY=${PLOVEX_WIN_WHY:-PLOVEX_WIN_BITS=$PLOVEX_WIN_BITS was given}
 export PLOVEX_WIN_BITS PLOVEX_WIN_WHY
 export PLOVEX_WIN_TREE=$PLOVEX_BUILD/win$PLOVEX_WIN_BITS
 export WINEPREFIX=${WINEPREFIX:-$PLOVEX_BUILD/wineprefix$PLOVEX_WIN_BITS}
