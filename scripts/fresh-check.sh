@@ -78,7 +78,8 @@ git clone -q "$here" "$root/plovex"
 echo "fresh-check: running scripts/test.sh in the fresh root (log: $log)" >&2
 set +e
 env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb CI=true \
-  ${PLOVEX_WIN_BITS:+PLOVEX_WIN_BITS=$PLOVEX_WIN_BITS} chroot "$root" bash -c 'cd /plovex && bash scripts/test.sh' >>"$log" 2>&1
+  ${PLOVEX_WIN_BITS:+PLOVEX_WIN_BITS=$PLOVEX_WIN_BITS} \
+  chroot "$root" bash -c 'cd /plovex && bash scripts/test.sh' >>"$log" 2>&1
 status=$?
 set -e
 grep -E '^program under test: ' "$log" | tail -n 1
