@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "../code_page.h"
 #include "wide_path.h"
 
 namespace {

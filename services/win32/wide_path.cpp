@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace {
 
 const wchar_t kPrefix[] = L"\\\\?\\";

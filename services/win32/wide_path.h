@@ -1,8 +1,6 @@
 #pragma once
 #include <string>
 
-#include "../code_page.h"
-
 // The program keeps names in UTF-8; the system takes them in UTF-16. These
 // convert at the boundary, and make paths of any length reachable.
 

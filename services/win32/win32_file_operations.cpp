@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "../code_page.h"
 #include "reparse_link.h"
 #include "wide_path.h"
 
