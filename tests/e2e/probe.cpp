@@ -95,6 +95,41 @@ size_t visibleCount(const std::vector<HWND>& windows)
     return n;
 }
 
+struct AnswerTime {
+    DWORD sent;
+    DWORD took;
+};
+
+// How the window answered while a job was followed: the slowest answer as
+// measured, and the slowest less the time Wine's server answered no program.
+std::string answersJson(const std::vector<AnswerTime>& answers, long long unanswered, DWORD start,
+                        const ServerWatch& server)
+{
+    DWORD slowest = 0, slowestAt = 0, slowestOwn = 0, slowestOwnAt = 0;
+    long long over250 = 0;
+    for (const AnswerTime& a : answers) {
+        if (a.took > slowest) {
+            slowest = a.took;
+            slowestAt = a.sent - start;
+        }
+        if (a.took > 250) ++over250;
+        DWORD stalled = server.stalledWithin(a.sent, a.sent + a.took);
+        DWORD own = stalled < a.took ? a.took - stalled : 0;
+        if (own > slowestOwn) {
+            slowestOwn = own;
+            slowestOwnAt = a.sent - start;
+        }
+    }
+    JsonObject o;
+    o.add("asked", (long long)answers.size()).add("unanswered", unanswered).add("slowest_ms", (long long)slowest)
+        .add("slowest_asked_at_ms", (long long)slowestAt)
+        .add("over_250_ms", over250)
+        .add("slowest_own_ms", (long long)slowestOwn)
+        .add("slowest_own_asked_at_ms", (long long)slowestOwnAt)
+        .add("longest_server_stall_ms", (long long)server.longestStall());
+    return o.str();
+}
+
 // Follows a packing job: records each change of [progress, buttons, bar
 // colour, ms since tracking began] until the buttons, once seen disabled,
 // are enabled again, or the window is gone, or time runs out. The buttons are
@@ -113,10 +148,9 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     int lastPos = -2, lastButtons = -2;
     unsigned long lastColour = 0;
     bool seenDisabled = false, completed = false, gone = false;
-    long long asked = 0, unanswered = 0, over250 = 0;
-    DWORD slowest = 0, slowestAt = 0, nextAsk = start;
-    // [sent, took] of each answer.
-    std::vector<std::pair<DWORD, DWORD>> answerTimes;
+    long long unanswered = 0;
+    DWORD nextAsk = start;
+    std::vector<AnswerTime> answerTimes;
     std::unique_ptr<ServerWatch> server;
     if (answerPollMs) server.reset(new ServerWatch);
     for (;;) {
@@ -132,15 +166,8 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
             DWORD sent = GetTickCount();
             LRESULT answer = 0;
             bool answered = sendWithTimeout(GetDlgItem(main, kProgressBar), PBM_GETPOS, 0, 0, &answer);
-            DWORD took = GetTickCount() - sent;
-            ++asked;
+            answerTimes.push_back({sent, GetTickCount() - sent});
             if (!answered) ++unanswered;
-            if (took > slowest) {
-                slowest = took;
-                slowestAt = sent - start;
-            }
-            if (took > 250) ++over250;
-            answerTimes.emplace_back(sent, took);
             pos = answered ? (int)answer : lastPos;
             colour = lastColour;
             nextAsk = sent + answerPollMs;
@@ -173,23 +200,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     JsonObject o;
     if (answerPollMs) {
         server->stop();
-        DWORD slowestOwn = 0, slowestOwnAt = 0;
-        for (const auto& a : answerTimes) {
-            DWORD stalled = server->stalledWithin(a.first, a.first + a.second);
-            DWORD own = stalled < a.second ? a.second - stalled : 0;
-            if (own > slowestOwn) {
-                slowestOwn = own;
-                slowestOwnAt = a.first - start;
-            }
-        }
-        JsonObject answers;
-        answers.add("asked", asked).add("unanswered", unanswered).add("slowest_ms", (long long)slowest)
-            .add("slowest_asked_at_ms", (long long)slowestAt)
-            .add("over_250_ms", over250)
-            .add("slowest_own_ms", (long long)slowestOwn)
-            .add("slowest_own_asked_at_ms", (long long)slowestOwnAt)
-            .add("longest_server_stall_ms", (long long)server->longestStall());
-        o.addRaw("answers", answers.str());
+        o.addRaw("answers", answersJson(answerTimes, unanswered, start, *server));
     }
     o.add("completed", completed ? 1 : 0)
         .add("seen_disabled", seenDisabled ? 1 : 0)
