@@ -256,6 +256,14 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
         return false;
     }
     progress.reach(JobProgress::kMoved);
+    // The file system may record the rename before it writes the bytes: a
+    // power cut or a pulled stick soon after would leave the user neither
+    // the old archive nor the new one. Flushed first, only where there is
+    // an old one to lose.
+    if (fs_.fileExists(destination) && !fs_.flushFile(waiting)) {
+        fs_.deleteFile(waiting);
+        return false;
+    }
 
     const unsigned long long deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
     for (;;) {

@@ -49,10 +49,13 @@ int EntryStaging::firstChanged() {
     return firstChanged_;
 }
 
-// Size and last-write time: a file cut short or rewritten shows in either.
+// A file cut short or saved again shows in its size or last-write time. One
+// that a writer still holds may not: Windows need not move the time until
+// the writer closes it, nor at all for writes through a mapped view.
 bool EntryStaging::changedSince(const std::string& source, const FileFacts& before) {
     FileFacts now;
-    return !fs_.fileFacts(source, now) || now.size != before.size || now.lastWrite != before.lastWrite;
+    return !fs_.fileFactsForReading(source, now) || now.heldForWriting || now.size != before.size ||
+           now.lastWrite != before.lastWrite;
 }
 
 void EntryStaging::noteChanged(std::size_t entry) {
@@ -191,7 +194,9 @@ bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) 
 
 bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& plan) {
     FileFacts facts;
-    if (!fs_.fileFacts(item.source, facts)) return false;
+    // Nobody can vouch for the bytes of a file another program is writing:
+    // it is not packed, as one that cannot be read.
+    if (!fs_.fileFactsForReading(item.source, facts) || facts.heldForWriting) return false;
     // A link shares its attributes with the user's file: a read-only one
     // could be deleted only by changing the user's file.
     if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {

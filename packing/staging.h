@@ -40,8 +40,9 @@ public:
     // The first entry that could not be staged, or -1.
     int firstMissing() const;
     // The first entry with a file that changed while it was copied, or since
-    // it was linked (asked once the tool has read it), or -1: the archive
-    // may hold some of its old bytes and some of its new ones.
+    // it was linked (asked once the tool has read it), or that a writer held
+    // then, or -1: the archive may hold some of its old bytes and some of
+    // its new ones.
     int firstChanged();
     // About the size of the archive of everything staged.
     unsigned long long expectedArchiveBytes() const { return archiveSize_.expected(); }

@@ -23,6 +23,10 @@ struct FileFacts {
     unsigned long long size = 0;
     // In the file system's own units; compared, never shown.
     unsigned long long lastWrite = 0;
+    // Another program has the file open for writing (or lets nobody read
+    // it): its bytes may change at any moment, whatever its size and time
+    // say. Only fileFactsForReading tells; the other facts are then unknown.
+    bool heldForWriting = false;
 };
 
 // Told the bytes copied so far after each piece of a copy; false stops it.
@@ -54,14 +58,23 @@ public:
     // Renames; fails when something exists at the target or the target lies
     // on another volume (where a move would be a copy, made in one call).
     virtual bool moveFile(const std::string& source, const std::string& target) = 0;
-    // Puts source in target's place in one step; target may exist and is
-    // only replaced when the whole call succeeds.
+    // Puts source, which lies beside target, in target's place in one step;
+    // target may exist and is only replaced when the whole call succeeds.
+    // The file keeps the permissions of the one it replaces, or where none
+    // stood takes those its folder gives new files.
     virtual bool replaceFile(const std::string& source, const std::string& target) = 0;
     virtual bool deleteFile(const std::string& path) = 0;
+    // Has everything written to the file put on its disk before it returns:
+    // a rename is recorded at once, the bytes it names only later.
+    virtual bool flushFile(const std::string& path) = 0;
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool deleteDirectoryTree(const std::string& path) = 0;
     // False when nothing is at the path.
     virtual bool fileFacts(const std::string& path, FileFacts& facts) = 0;
+    // The facts of a file about to be read, or just read, asked as a reader
+    // that lets no writer in, so that they also tell whether a writer holds
+    // it. False when it is not there or cannot be opened.
+    virtual bool fileFactsForReading(const std::string& path, FileFacts& facts) = 0;
     // The root of the volume the path lies on, as in "C:\" or
     // "\\server\share\"; "" when it cannot be told.
     virtual std::string volumeOf(const std::string& path) = 0;

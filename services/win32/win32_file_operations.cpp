@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "../code_page.h"
+#include "file_permissions.h"
 #include "reparse_link.h"
 #include "wide_path.h"
 
@@ -59,11 +60,24 @@ bool Win32FileOperations::replaceFile(const std::string& source, const std::stri
     if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
         (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
-    // One call, so the target is never found missing in between; across
-    // volumes the copy is flushed before the call returns.
-    return MoveFileExW(widePath(source).c_str(), targetPath.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED |
-                           MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring sourcePath = widePath(source);
+    if (targetAttributes == INVALID_FILE_ATTRIBUTES)
+        takeFolderPermissions(sourcePath);
+    else
+        takePermissionsOf(sourcePath, targetPath);
+    // One rename, so the target is never found missing in between. The
+    // source lies beside the target: no copy is allowed, which would not be
+    // one step.
+    return MoveFileExW(sourcePath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool Win32FileOperations::flushFile(const std::string& path) {
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return flushed;
 }
 
 bool Win32FileOperations::deleteFile(const std::string& path) { return DeleteFileW(widePath(path).c_str()) != 0; }
@@ -89,6 +103,30 @@ bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
     facts.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     facts.size = fromHalves(data.nFileSizeHigh, data.nFileSizeLow);
     facts.lastWrite = fromHalves(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts& facts) {
+    facts = FileFacts();
+    // Readers may share the file, writers may not: while another program
+    // has it open for writing (or lets nobody read it) the open fails with
+    // a sharing violation. Its time need not tell: Windows may move it only
+    // once the writer closes the file.
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
+        return facts.heldForWriting;
+    }
+    // The open file's own facts, not a folder listing's, which may be older.
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) return false;
+    facts.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.size = fromHalves(info.nFileSizeHigh, info.nFileSizeLow);
+    facts.lastWrite = fromHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 

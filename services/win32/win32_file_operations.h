@@ -13,9 +13,11 @@ public:
     bool moveFile(const std::string& source, const std::string& target) override;
     bool replaceFile(const std::string& source, const std::string& target) override;
     bool deleteFile(const std::string& path) override;
+    bool flushFile(const std::string& path) override;
     bool fileExists(const std::string& path) override;
     bool deleteDirectoryTree(const std::string& path) override;
     bool fileFacts(const std::string& path, FileFacts& facts) override;
+    bool fileFactsForReading(const std::string& path, FileFacts& facts) override;
     std::string volumeOf(const std::string& path) override;
     LinkResult createHardLink(const std::string& source, const std::string& target) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,

@@ -154,22 +154,24 @@ def linked_sources_unchanged(h):
 @scenario("held-by-a-writer")
 def held_by_a_writer(h):
     """A file on the temporary folder's volume that another program keeps
-    open for writing, letting others read it but not delete it: it is packed
-    whole, and no second name of it is left in the work folder, which the
-    holder would keep from going until it lets go."""
+    open for writing, letting others read it: nobody can vouch for its bytes,
+    so it is not packed. Its row is selected and the bar red, the rest is
+    packed, and the file is as the writer left it."""
     src = on_temp_volume(h, "writer")
     out = h.scratch("writer/out")
     files = make_files(src, [("first.txt", 500), ("written.log", 600), ("last.txt", 700)])
     try:
+        before = files[1].read_bytes()
         with held_by_another_program(h, files[1], "read") as holder:
             app = h.start_app()
             drop_onto_list(h, app, files, len(files))
-            expect_job_succeeded(pack(h, app, out / "written.tar"))
-            check_archive(out / "written.tar", [(p.name, p) for p in files])
-            # Still held: a second name of it could not have been deleted.
+            destination = out / "written.tar"
+            expect_missing_shown(h, app, pack(h, app, destination), 1, "a file held for writing")
+            check_archive(destination, [(files[0].name, files[0]), (files[2].name, files[2])])
             expect(holder.poll() is None, "the holder let go of the file before the job ended")
             expect_clean_work_folder(h)
             h.finish_app(app)
+        expect(files[1].read_bytes() == before, "the job changed the written file")
     finally:
         shutil.rmtree(src, ignore_errors=True)
 

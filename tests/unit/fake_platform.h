@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -111,6 +112,21 @@ public:
         facts.lastWrite = found->second.lastWrite;
         return true;
     }
+    // As a reader that lets no writer in: a file open for writing, or one
+    // that lets nobody read it, answers held.
+    bool fileFactsForReading(const std::string& path, FileFacts& facts) override {
+        const std::string at = normal(path);
+        if (written.count(at) || locked.count(at)) {
+            facts = FileFacts();
+            facts.heldForWriting = true;
+            return files.count(at) > 0;
+        }
+        return fileFacts(path, facts) && !facts.isFolder;
+    }
+    bool flushFile(const std::string& path) override {
+        log.push_back("flush " + path);
+        return files.count(path) && !flushRefused;
+    }
     // The drive letter's root; links only within one drive.
     std::string volumeOf(const std::string& path) override {
         log.push_back("volume " + path);
@@ -142,7 +158,7 @@ public:
             if (!progress(done)) return false;
         }
         files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
-        if (changesWhenRead.count(from)) cutShort(from);
+        readByTheJob(from);
         return true;
     }
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {
@@ -274,10 +290,21 @@ public:
         if (tool == Tool::EndsWithoutMarker) return;
         std::string work = std::string(kTemp) + "tar_tools\\";
         for (const auto& link : linkedTo)
-            if (changesWhenRead.count(link.second) && files.count(link.first)) cutShort(link.second);
+            if (files.count(link.first)) readByTheJob(link.second);
         if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
         // What the marker line writes.
         files[work + "quib"] = File{std::string(toolStatus ? "1" : "0") + " \r\n", false};
+    }
+    // What other programs do to a file while the job reads it.
+    void readByTheJob(const std::string& path) {
+        if (changesWhenRead.count(path)) cutShort(path);
+        if (heldWhenRead.count(path) || rewrittenWhenRead.count(path)) written.insert(path);
+        // In place: Windows may leave its size and time as they were while
+        // the writer still holds it.
+        if (rewrittenWhenRead.count(path)) {
+            std::string& bytes = files[path].bytes;
+            std::reverse(bytes.begin(), bytes.end());
+        }
     }
     // Another program cuts the file short, as a log is rotated.
     void cutShort(const std::string& path) {
@@ -338,9 +365,12 @@ public:
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing
     std::set<std::string> written;  // open for writing: can be read, not deleted
-    std::set<std::string> changesWhenRead;
-    std::map<std::string, std::string> shortNames;
-    std::string redirected;  // the system folder, where a 32-bit program is shown another  // a folder's short path and its long one  // changed by another program as it is read
+    std::set<std::string> changesWhenRead;    // cut short by another program as it is read
+    std::set<std::string> heldWhenRead;       // opened for writing as the job reads it, held on
+    std::set<std::string> rewrittenWhenRead;  // the same, and rewritten in place
+    bool flushRefused = false;
+    std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
+    std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
     bool linksRefused = false;     // a file system without hard links

@@ -237,6 +237,56 @@ TEST_F(PackJobTest, ReplacesAnExistingDestinationOnlyWithTheCompleteArchive) {
     EXPECT_EQ(sys.progress.back(), 100);
 }
 
+// The rename puts the name on the disk at once, the bytes it names only
+// later: an old archive may go only once the new one's bytes are there.
+struct FlushCase {
+    const char* what;
+    const char* destination;
+    bool oldArchive;
+    const char* waiting;
+    const char* madeBy;  // how the waiting file came beside the destination
+};
+
+const FlushCase kFlushCases[] = {
+    {"renamed onto an old archive", "C:\\out\\backup", true, "C:\\out\\~1", "move "},
+    {"copied onto an old archive", "D:\\out\\backup", true, "D:\\out\\~1", "copy "},
+    {"renamed where nothing stood", "C:\\out\\backup", false, "C:\\out\\~1", "move "},
+    {"copied where nothing stood", "D:\\out\\backup", false, "D:\\out\\~1", "copy "},
+};
+
+void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.what; }
+
+class FlushBeforeReplace : public PackJobTest, public ::testing::WithParamInterface<FlushCase> {};
+
+TEST_P(FlushBeforeReplace, FlushesTheNewArchiveOnlyWhereAnOldOneStandsAndBeforeItGoes) {
+    const FlushCase& c = GetParam();
+    sys.folders.insert("C:\\out\\");
+    const std::string destination = std::string(c.destination) + ".tar";
+    if (c.oldArchive) sys.files[destination] = {"old", false};
+    choose(c.destination);
+    run();
+    EXPECT_EQ(sys.files[destination].bytes, "tar of 2");
+    const std::string flush = std::string("flush ") + c.waiting;
+    const std::ptrdiff_t made = sys.indexOf(c.madeBy + kWork + "archive.tar > " + c.waiting);
+    const std::ptrdiff_t flushed = sys.indexOf(flush);
+    const std::ptrdiff_t replaced = sys.indexOf(std::string("replace ") + c.waiting + " > " + destination);
+    ASSERT_GE(made, 0);
+    ASSERT_GT(replaced, made);
+    EXPECT_EQ(sys.countOf(flush), c.oldArchive ? 1u : 0u);
+    if (c.oldArchive) {
+        EXPECT_GT(flushed, made);
+        EXPECT_LT(flushed, replaced);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FlushBeforeReplace, ::testing::ValuesIn(kFlushCases),
+                         [](const ::testing::TestParamInfo<FlushCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
 // A job that puts no new archive at the destination shows the failure,
 // leaves the destination as it was, still cleans up and gives the buttons back.
 class FailedJob : public PackJobTest {
@@ -304,6 +354,15 @@ TEST_F(FailedJob, DestinationThatCannotBeReplacedIsGivenUpAfterAboutASecond) {
         expectFailure();
         EXPECT_TRUE(sys.files["D:\\out\\backup.tar"].readOnly);
     }
+}
+
+TEST_F(FailedJob, NewArchiveThatCannotBeFlushedLeavesTheOldOne) {
+    sys.files["D:\\out\\backup.tar"] = {"old", false};
+    sys.flushRefused = true;
+    run();
+    expectFailure();
+    EXPECT_EQ(sys.countOf("flush D:\\out\\~1"), 1u);
+    EXPECT_EQ(sys.indexOf("replace D:\\out\\~1 > D:\\out\\backup.tar"), -1);
 }
 
 TEST_F(PackJobTest, DestinationHeldForAMomentIsReplacedOnceLetGo) {
@@ -436,6 +495,20 @@ const OutcomeCase kOutcomes[] = {
      [](FakePlatform& s) { s.changesWhenRead.insert("C:\\in\\log.txt"); }, 1, false, "old"},
     {"linked file in a folder is cut short", {"C:\\in"},
      [](FakePlatform& s) { s.changesWhenRead.insert("C:\\in\\log.txt"); }, 0, false, "old"},
+    // Another program writing a file: nobody can vouch for its bytes, and
+    // while the writer holds it Windows may leave its size and time alone.
+    {"copied file held for writing when staged", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) { s.written.insert("D:\\src\\a.txt"); }, 0, false, "tar of 1"},
+    {"linked file held for writing when staged", {"D:\\src\\a.txt", "C:\\in\\log.txt"},
+     [](FakePlatform& s) { s.written.insert("C:\\in\\log.txt"); }, 1, false, "tar of 1"},
+    {"copied file held for writing only while read", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) { s.heldWhenRead.insert("D:\\src\\b c.txt"); }, 1, false, "old"},
+    {"linked file held for writing only while read", {"C:\\in\\log.txt", "D:\\src\\a.txt"},
+     [](FakePlatform& s) { s.heldWhenRead.insert("C:\\in\\log.txt"); }, 0, false, "old"},
+    {"copied file rewritten in place size and time unchanged", {"D:\\src\\a.txt", "D:\\src\\b c.txt"},
+     [](FakePlatform& s) { s.rewrittenWhenRead.insert("D:\\src\\a.txt"); }, 0, false, "old"},
+    {"linked file in a folder rewritten in place size and time unchanged", {"D:\\src\\a.txt", "C:\\in"},
+     [](FakePlatform& s) { s.rewrittenWhenRead.insert("C:\\in\\log.txt"); }, 1, false, "old"},
     {"nothing could be staged", {"D:\\src\\a.txt", "C:\\"},
      [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old", false},
     {"first of two same names is gone", {"D:\\src\\a.txt", "D:\\other\\a.txt"},

@@ -78,11 +78,12 @@ const LinkCase kLinkCases[] = {
     {"file on another volume", "D:\\src\\a.txt", false, [](FakePlatform&) {}, false, false, true, true},
     {"file system that refuses links", "C:\\in\\a.txt", false, [](FakePlatform& s) { s.linksRefused = true; }, true,
      false, true, true},
+    // Neither is staged: the tool could not read the one, and the other's
+    // bytes may be changing as they are read.
     {"file another program holds open", "C:\\in\\a.txt", false,
-     [](FakePlatform& s) { s.locked.insert("C:\\in\\a.txt"); }, true, false, true, false},
-    // Its second name could be read, but not deleted while the writer holds on.
+     [](FakePlatform& s) { s.locked.insert("C:\\in\\a.txt"); }, false, false, false, false},
     {"file another program writes", "C:\\in\\a.txt", false,
-     [](FakePlatform& s) { s.written.insert("C:\\in\\a.txt"); }, true, false, true, true},
+     [](FakePlatform& s) { s.written.insert("C:\\in\\a.txt"); }, false, false, false, false},
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.what; }
@@ -115,18 +116,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkOrCopy, ::testing::ValuesIn(kLinkCases),
                              return name;
                          });
 
-TEST_F(Staging, FileAnotherProgramWritesIsCopiedTheRestOfItsFolderStillLinked) {
+TEST_F(Staging, FileAnotherProgramWritesIsLeftOutTheRestOfItsFolderStillLinked) {
     sys.folders.insert("C:\\in\\tree\\");
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         sys.files[std::string("C:\\in\\tree\\") + name] = {name, false};
     sys.written.insert("C:\\in\\tree\\a.txt");
     files.addFile("C:\\in\\tree");
     run();
-    EXPECT_EQ(sys.countOf("copy C:\\in\\tree\\a.txt > " + kStaging + "0\\tree\\a.txt"), 1u);
+    EXPECT_EQ(sys.indexOf("copy C:\\in\\tree\\a.txt > " + kStaging + "0\\tree\\a.txt"), -1);
+    EXPECT_EQ(sys.indexOf("link C:\\in\\tree\\a.txt > " + kStaging + "0\\tree\\a.txt"), -1);
     EXPECT_EQ(sys.countOf("link C:\\in\\tree\\b.txt > " + kStaging + "0\\tree\\b.txt"), 1u);
     EXPECT_EQ(sys.countOf("link C:\\in\\tree\\c.txt > " + kStaging + "0\\tree\\c.txt"), 1u);
     EXPECT_EQ(sys.linkedTo.size(), 2u);
-    EXPECT_TRUE(packedWhole());
+    // The folder is packed in part, and shown.
+    EXPECT_EQ(sys.shownRows, std::vector<int>{0});
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
 }
 
 TEST_F(Staging, ReadOnlyCopyIsNeverReadOnlyItself) {

@@ -46,6 +46,8 @@ public:
         facts = FileFacts();
         return look();
     }
+    bool fileFactsForReading(const std::string& path, FileFacts& facts) override { return fileFacts(path, facts); }
+    bool flushFile(const std::string&) override { return look(); }
     std::string volumeOf(const std::string&) override { return std::string(); }
     LinkResult createHardLink(const std::string&, const std::string&) override {
         return look() ? LinkResult::Made : LinkResult::Refused;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,6 +49,62 @@ TEST(Win32FileOperations, ReplaceFileFailsOntoAReadOnlyFileOrAFolderAndChangesNo
     EXPECT_FALSE(files.replaceFile(scratch / "archive.tar", scratch / "folder.tar"));
     EXPECT_EQ(readTextFile(scratch / "folder.tar\\inside.txt"), "inside");
     EXPECT_EQ(readTextFile(scratch / "archive.tar"), "new archive");
+}
+
+// A file's permission list in SDDL, "?" where it cannot be read.
+std::wstring permissionsOf(const std::string& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(wideOf(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return L"?";
+    LPWSTR text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                         &text, nullptr);
+    std::wstring sddl = text ? text : L"?";
+    LocalFree(text);
+    LocalFree(descriptor);
+    return sddl;
+}
+
+void setPermissions(const std::string& path, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    std::wstring wide = wideOf(path);
+    EXPECT_EQ(SetNamedSecurityInfoW(&wide[0], SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    list, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(descriptor);
+}
+
+// Wine keeps no permission list of its own: it gives each file one made of
+// its Unix mode. So "everyone may write" and "everyone may read" are the two
+// lists that show here; on Windows the renamed file would come from the
+// temporary folder, readable by its owner only.
+TEST(Win32FileOperations, ReplacedFileKeepsItsPermissionsANewOneTakesItsFolders) {
+    ScratchFolder scratch;
+    const wchar_t* everyoneWrites = L"D:P(A;;FA;;;WD)";
+    writeTextFile(scratch / "fresh.tar", "what the folder gives");
+    const std::wstring folders = permissionsOf(scratch / "fresh.tar");
+    writeTextFile(scratch / "shared.tar", "old archive");
+    setPermissions(scratch / "shared.tar", everyoneWrites);
+    const std::wstring shared = permissionsOf(scratch / "shared.tar");
+    ASSERT_NE(shared, folders);
+    Win32FileOperations files;
+
+    writeTextFile(scratch / "~1", "new archive");
+    ASSERT_TRUE(files.replaceFile(scratch / "~1", scratch / "shared.tar"));
+    EXPECT_EQ(readTextFile(scratch / "shared.tar"), "new archive");
+    EXPECT_EQ(permissionsOf(scratch / "shared.tar"), shared);
+
+    writeTextFile(scratch / "~2", "new archive");
+    setPermissions(scratch / "~2", everyoneWrites);
+    ASSERT_TRUE(files.replaceFile(scratch / "~2", scratch / "new.tar"));
+    EXPECT_EQ(readTextFile(scratch / "new.tar"), "new archive");
+    EXPECT_EQ(permissionsOf(scratch / "new.tar"), folders);
 }
 
 TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles) {
@@ -175,20 +235,61 @@ TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
 }
 
 // Another program holding the file: a link is made only where the tool can
-// read it and the clean-up delete it while that program holds on.
+// read it and the clean-up delete it while that program holds on; a file
+// is held for writing while that program may write it or lets nobody read.
 struct Holder {
     const char* what;
     DWORD access;
     DWORD sharing;
     bool linked;
+    bool heldForWriting;
 };
 
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 const Holder kHolders[] = {
-    {"reader sharing nothing", GENERIC_READ, 0, false},
-    {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false},
-    {"writer letting others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
-    {"writer sharing everything", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+    {"reader sharing nothing", GENERIC_READ, 0, false, true},
+    {"reader sharing everything", GENERIC_READ, kShareAll, true, false},
+    {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false, true},
+    {"writer letting others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true},
+    {"writer sharing everything", GENERIC_WRITE, kShareAll, true, true},
 };
+
+TEST(Win32FileOperations, FactsForReadingTellWhileAWriterHoldsTheFile) {
+    for (const Holder& holder : kHolders) {
+        SCOPED_TRACE(holder.what);
+        ScratchFolder scratch;
+        writeTextFile(scratch / "held.txt", "held");
+        HANDLE held = CreateFileA((scratch / "held.txt").c_str(), holder.access, holder.sharing, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Win32FileOperations files;
+        FileFacts facts;
+        EXPECT_TRUE(files.fileFactsForReading(scratch / "held.txt", facts));
+        EXPECT_EQ(facts.heldForWriting, holder.heldForWriting);
+        CloseHandle(held);
+        // Let go of, it tells what fileFacts tells.
+        FileFacts listed;
+        ASSERT_TRUE(files.fileFacts(scratch / "held.txt", listed));
+        EXPECT_TRUE(files.fileFactsForReading(scratch / "held.txt", facts));
+        EXPECT_FALSE(facts.heldForWriting);
+        EXPECT_EQ(facts.size, 4u);
+        EXPECT_EQ(facts.lastWrite, listed.lastWrite);
+        EXPECT_FALSE(facts.isFolder || facts.readOnly);
+    }
+    Win32FileOperations files;
+    FileFacts facts;
+    EXPECT_FALSE(files.fileFactsForReading("C:\\no such folder\\file.txt", facts));
+    EXPECT_FALSE(facts.heldForWriting);
+}
+
+TEST(Win32FileOperations, FlushFileWritesWhatAFileHoldsOnlyWhereItExists) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "archive.tar", "bytes");
+    Win32FileOperations files;
+    EXPECT_TRUE(files.flushFile(scratch / "archive.tar"));
+    EXPECT_EQ(readTextFile(scratch / "archive.tar"), "bytes");
+    EXPECT_FALSE(files.flushFile(scratch / "missing.tar"));
+}
 
 TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) {
     for (const Holder& holder : kHolders) {

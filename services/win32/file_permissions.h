@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// A file renamed into another folder keeps the permissions it was made
+// with; one renamed from the temporary folder would stay readable by its
+// owner only, wherever it lands. These give it the permissions of where it
+// now stands. Each is best effort: a file whose permissions cannot be
+// changed keeps its own.
+
+// `file` takes the permission list of `replaced`, protected from its folder
+// where that one's was, as ReplaceFile would give it.
+void takePermissionsOf(const std::wstring& file, const std::wstring& replaced);
+
+// `file` takes what its folder gives new files, and nothing else.
+void takeFolderPermissions(const std::wstring& file);
