@@ -208,6 +208,8 @@ def main():
     p.add_argument("--xdnd")
     p.add_argument("--display", type=int)
     p.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    p.add_argument("--existing-destination", action="store_true",
+                   help="an older archive stands at the destination of every job, to be replaced")
     args = p.parse_args()
 
     tools, missing = Tools.locate(args)
@@ -270,6 +272,8 @@ def main():
                 for kind, exe in programs if run % 2 == 0 else programs[::-1]:
                     # One window at a time: drops and clicks land on whatever is on top.
                     app = start_with_files(h, case, exe)
+                    if args.existing_destination:
+                        (out / "program.tar").write_bytes(b"an older archive")
                     # No run starts while an earlier one's writes still go to the disk.
                     os.sync()
                     measured[kind].append(program_run(h, app, out / "program.tar"))
