@@ -260,7 +260,8 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
     // power cut or a pulled stick soon after would leave the user neither
     // the old archive nor the new one. Flushed first, only where there is
     // an old one to lose.
-    if (fs_.fileExists(destination) && !fs_.flushFile(waiting)) {
+    EventPacer pacer(processes_, false);
+    if (fs_.fileExists(destination) && !fs_.flushFile(waiting, [&] { pacer.step(); })) {
         fs_.deleteFile(waiting);
         return false;
     }

@@ -65,8 +65,10 @@ public:
     virtual bool replaceFile(const std::string& source, const std::string& target) = 0;
     virtual bool deleteFile(const std::string& path) = 0;
     // Has everything written to the file put on its disk before it returns:
-    // a rename is recorded at once, the bytes it names only later.
-    virtual bool flushFile(const std::string& path) = 0;
+    // a rename is recorded at once, the bytes it names only later. A large
+    // file on a slow disk takes seconds: `meanwhile` is called every few
+    // milliseconds until it is done.
+    virtual bool flushFile(const std::string& path, const std::function<void()>& meanwhile) = 0;
     virtual bool fileExists(const std::string& path) = 0;
     virtual bool deleteDirectoryTree(const std::string& path) = 0;
     // False when nothing is at the path.

@@ -71,13 +71,40 @@ bool Win32FileOperations::replaceFile(const std::string& source, const std::stri
     return MoveFileExW(sourcePath.c_str(), targetPath.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool Win32FileOperations::flushFile(const std::string& path) {
+namespace {
+
+struct Flush {
+    HANDLE file;
+    bool flushed;
+};
+
+DWORD WINAPI flushOnItsOwn(void* parameter) {
+    Flush& flush = *static_cast<Flush*>(parameter);
+    flush.flushed = FlushFileBuffers(flush.file) != 0;
+    return 0;
+}
+
+// How often the caller is told while the disk works.
+const DWORD kFlushTellMilliseconds = 20;
+
+}  // namespace
+
+bool Win32FileOperations::flushFile(const std::string& path, const std::function<void()>& meanwhile) {
     HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool flushed = FlushFileBuffers(file) != 0;
+    // On a thread of its own: the caller's window keeps answering while
+    // the disk takes what may be seconds.
+    Flush flush{file, false};
+    HANDLE thread = CreateThread(nullptr, 0, flushOnItsOwn, &flush, 0, nullptr);
+    if (thread) {
+        while (WaitForSingleObject(thread, kFlushTellMilliseconds) == WAIT_TIMEOUT) meanwhile();
+        CloseHandle(thread);
+    } else {
+        flushOnItsOwn(&flush);
+    }
     CloseHandle(file);
-    return flushed;
+    return flush.flushed;
 }
 
 bool Win32FileOperations::deleteFile(const std::string& path) { return DeleteFileW(widePath(path).c_str()) != 0; }

@@ -13,7 +13,7 @@ public:
     bool moveFile(const std::string& source, const std::string& target) override;
     bool replaceFile(const std::string& source, const std::string& target) override;
     bool deleteFile(const std::string& path) override;
-    bool flushFile(const std::string& path) override;
+    bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override;
     bool fileExists(const std::string& path) override;
     bool deleteDirectoryTree(const std::string& path) override;
     bool fileFacts(const std::string& path, FileFacts& facts) override;

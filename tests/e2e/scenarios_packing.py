@@ -525,3 +525,29 @@ def nothing_packed(h):
     expect(sorted(os.listdir(out)) == ["keep.tar"], f"destination folder holds {os.listdir(out)}")
     expect_clean_work_folder(h)
     h.finish_app(app)
+
+
+@scenario("name-ending-in-a-dot")
+def name_ending_in_a_dot(h):
+    """Files whose names end in a dot or a space, as other systems make them
+    on a shared drive: Windows paths cannot open them by that name. The rest
+    of the folder is packed, and the folder's row shows what is missing."""
+    d = h.scratch("dot/src")
+    out = h.scratch("dot/out")
+    tree = d / "shared"
+    tree.mkdir()
+    kept = make_files(tree, [("plain.txt", 300)])
+    make_files(tree, [("ends in a dot.", 200), ("ends in a space ", 100)])
+    beside = make_files(d, [("beside.txt", 50)])
+    app = h.start_app()
+    drop_onto_list(h, app, [tree] + beside, 2)
+    destination = out / "dot.tar"
+    expect_missing_shown(h, app, pack(h, app, destination), 0, "a folder with names ending in a dot or a space")
+    names = member_names(destination)
+    expect(sorted(names) == ["beside.txt", "shared/", "shared/plain.txt"], f"members: {names}")
+    with tempfile.TemporaryDirectory(prefix="plovex-e2e-dot-") as x:
+        extract(destination, x)
+        expect(filecmp.cmp(Path(x) / "shared" / "plain.txt", kept[0], shallow=False), "plain.txt differs")
+        expect(filecmp.cmp(Path(x) / "beside.txt", beside[0], shallow=False), "beside.txt differs")
+    expect_clean_work_folder(h)
+    h.finish_app(app)

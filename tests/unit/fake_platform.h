@@ -123,8 +123,13 @@ public:
         }
         return fileFacts(path, facts) && !facts.isFolder;
     }
-    bool flushFile(const std::string& path) override {
+    // Takes `msPerFlush`, telling every 20 ms.
+    bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override {
         log.push_back("flush " + path);
+        for (unsigned spent = 0; spent < msPerFlush; spent += 20) {
+            clock += 20;
+            meanwhile();
+        }
         return files.count(path) && !flushRefused;
     }
     // The drive letter's root; links only within one drive.
@@ -369,6 +374,7 @@ public:
     std::set<std::string> heldWhenRead;       // opened for writing as the job reads it, held on
     std::set<std::string> rewrittenWhenRead;  // the same, and rewritten in place
     bool flushRefused = false;
+    unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
     std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder

@@ -356,6 +356,21 @@ TEST_F(FailedJob, DestinationThatCannotBeReplacedIsGivenUpAfterAboutASecond) {
     }
 }
 
+TEST_F(PackJobTest, WindowAnswersWhileTheNewArchiveIsFlushed) {
+    sys.files["D:\\out\\backup.tar"] = {"old", false};
+    sys.msPerFlush = 500;
+    run();
+    const std::ptrdiff_t flush = sys.indexOf("flush D:\\out\\~1");
+    const std::ptrdiff_t replace = sys.indexOf("replace D:\\out\\~1 > D:\\out\\backup.tar");
+    ASSERT_GE(flush, 0);
+    ASSERT_GT(replace, flush);
+    std::size_t during = 0;
+    for (std::ptrdiff_t i = flush; i < replace; ++i) during += sys.log[static_cast<std::size_t>(i)] == "events";
+    // Every 50 ms of the half second, at the first word from the flush after it.
+    EXPECT_GE(during, 8u);
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+}
+
 TEST_F(FailedJob, NewArchiveThatCannotBeFlushedLeavesTheOldOne) {
     sys.files["D:\\out\\backup.tar"] = {"old", false};
     sys.flushRefused = true;

@@ -47,7 +47,7 @@ public:
         return look();
     }
     bool fileFactsForReading(const std::string& path, FileFacts& facts) override { return fileFacts(path, facts); }
-    bool flushFile(const std::string&) override { return look(); }
+    bool flushFile(const std::string&, const std::function<void()>&) override { return look(); }
     std::string volumeOf(const std::string&) override { return std::string(); }
     LinkResult createHardLink(const std::string&, const std::string&) override {
         return look() ? LinkResult::Made : LinkResult::Refused;

@@ -286,9 +286,10 @@ TEST(Win32FileOperations, FlushFileWritesWhatAFileHoldsOnlyWhereItExists) {
     ScratchFolder scratch;
     writeTextFile(scratch / "archive.tar", "bytes");
     Win32FileOperations files;
-    EXPECT_TRUE(files.flushFile(scratch / "archive.tar"));
+    const auto meanwhile = [] {};
+    EXPECT_TRUE(files.flushFile(scratch / "archive.tar", meanwhile));
     EXPECT_EQ(readTextFile(scratch / "archive.tar"), "bytes");
-    EXPECT_FALSE(files.flushFile(scratch / "missing.tar"));
+    EXPECT_FALSE(files.flushFile(scratch / "missing.tar", meanwhile));
 }
 
 TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) {
