@@ -43,7 +43,8 @@ private:
 // Whether an open of the lock file at `path` that failed with `openError`
 // means that the lock is held, to be tried again, rather than that it can
 // never be had there. Apart, so that tests can give it the refusal that
-// Windows gives for a file being deleted, which Wine never gives.
+// Windows gives for a file being deleted or a read-only one, which Wine
+// never gives.
 bool lockFileIsHeld(const std::string& path, unsigned long openError);
 
 // Takes the read-only attribute off a file left at `path`, which Windows

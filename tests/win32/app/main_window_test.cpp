@@ -118,9 +118,9 @@ protected:
         return replaced;
     }
 
-    INT_PTR run(const std::function<void(HWND)>& body) {
-        return runWhileShown([&] { return mainWindow.runMainWindow(); }, [&] { return mainWindow.windowHandle(); },
-                             body);
+    INT_PTR run(const std::function<void(HWND)>& body) { return run(mainWindow, body); }
+    static INT_PTR run(MainWindow& window, const std::function<void(HWND)>& body) {
+        return runWhileShown([&] { return window.runMainWindow(); }, [&] { return window.windowHandle(); }, body);
     }
 
     static void drop(HWND dialog, const std::vector<std::string>& paths) {
@@ -355,15 +355,14 @@ TEST_F(MainWindowTest, CloseWhileAJobWaitsForAnotherInstanceEndsTheRun) {
     MainWindow window(realProcesses);
     window.takeModuleInstance();
     ULONGLONG jobMilliseconds = 0;
-    INT_PTR result = runWhileShown([&] { return window.runMainWindow(); }, [&] { return window.windowHandle(); },
-                                   [&](HWND dialog) {
+    INT_PTR result = run(window, [&](HWND dialog) {
         files.dialog = dialog;
         drop(dialog, {"C:\\in\\one.txt"});
-        // The job disables the buttons before it asks for the lock.
+        // The job disables the buttons just before it asks for the lock, and
+        // the close is dispatched while it waits.
         std::thread closeBox([dialog] {
             const ULONGLONG end = GetTickCount64() + 5000;
             while (IsWindowEnabled(GetDlgItem(dialog, IDC_START_PACKING)) && GetTickCount64() < end) Sleep(10);
-            Sleep(200);
             PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         });
         const ULONGLONG started = GetTickCount64();
