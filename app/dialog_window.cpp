@@ -7,6 +7,7 @@ DialogWindow::~DialogWindow() {
 
 INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandler onCreated) {
     created_ = std::move(onCreated);
+    closeRequested_ = false;
     if (backgroundBrush_) DeleteObject(backgroundBrush_);
     backgroundBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
 
@@ -62,6 +63,9 @@ INT_PTR DialogWindow::onControlColour(WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR DialogWindow::onClose(HWND window) {
+    // A job that waits for another instance asks for this and gives up; one
+    // at work runs on, and the run ends after it.
+    if (auto* self = static_cast<DialogWindow*>(dispatchTargetOf(window))) self->closeRequested_ = true;
     EndDialog(window, kRunResult);
     return TRUE;
 }

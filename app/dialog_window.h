@@ -20,6 +20,9 @@ public:
     // once the window is closed, or -1 when it could not be created.
     INT_PTR runModal(HINSTANCE instance, int templateId, CreatedHandler onCreated);
 
+    // Whether this run was asked to close. The window is hidden then, and
+    // the run ends once the handler at work returns.
+    bool closeRequested() const { return closeRequested_; }
     HBRUSH backgroundBrush() const { return backgroundBrush_; }
     HBRUSH onColourRequest(HDC dc) override;
 
@@ -32,4 +35,5 @@ private:
 
     CreatedHandler created_;
     HBRUSH backgroundBrush_ = nullptr;
+    bool closeRequested_ = false;
 };

@@ -29,7 +29,10 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
                                                 *startPackingButton_, *progressBar_, *fileListBox_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
-    processOperations_ = std::make_unique<Win32ProcessOperations>();
+    // Closing the window ends a job's wait for another instance: that
+    // instance's job may take hours.
+    processOperations_ =
+        std::make_unique<Win32ProcessOperations>([this] { return window_ && window_->closeRequested(); });
     if (!services_.saveDialog) services_.saveDialog = destinationDialog_.get();
     if (!services_.files) services_.files = fileOperations_.get();
     if (!services_.processes) services_.processes = processOperations_.get();

@@ -24,7 +24,8 @@ public:
     // Keeps the jobs of several running instances apart. acquire() waits,
     // dispatching events, until no other instance holds the lock; the
     // owning thread may acquire it again (a nested job). False when the
-    // lock cannot be had at all: the job must not run then.
+    // lock cannot be had at all, or the wait was called off (the window is
+    // closing): the job must not run then.
     virtual bool acquireJobLock() = 0;
     virtual void releaseJobLock() = 0;
 };

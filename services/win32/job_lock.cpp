@@ -44,8 +44,18 @@ bool lockFileIsHeld(const std::string& path, unsigned long openError) {
     HANDLE listing = FindFirstFileW(widePath(path).c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) return false;
     FindClose(listing);
-    // A folder of that name is no lock and never goes.
-    return !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A folder of that name is no lock and never goes. Nor is a read-only
+    // file: Windows refuses to delete one, so no instance can have opened it
+    // as the lock, and no holder's close takes it away.
+    return !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
+bool clearReadOnlyLeftover(const std::string& path) {
+    const std::wstring wide = widePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != FILE_ATTRIBUTE_READONLY) return false;
+    return SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 JobLock::~JobLock() {
@@ -61,6 +71,7 @@ bool JobLock::acquire() {
     // A bare name would put the lock in the current folder.
     if (folder.empty()) return false;
     const std::string path = folder + kLockFileName;
+    bool leftoverCleared = false;
     for (;;) {
         // Without sharing, every other open of the file fails while it is
         // held. The system closes the handle when the process ends, however
@@ -73,8 +84,16 @@ bool JobLock::acquire() {
             holds_ = 1;
             return true;
         }
-        if (!lockFileIsHeld(path, GetLastError())) return false;
-        pauseDispatching(kRetryMilliseconds);
+        if (lockFileIsHeld(path, GetLastError())) {
+            pauseDispatching(kRetryMilliseconds);
+            if (stopWaiting_ && stopWaiting_()) return false;
+            continue;
+        }
+        // A read-only leftover (restored from a backup, say) is nobody's
+        // lock: without the attribute it serves as one. Once only: what
+        // still refuses then is in the way for good.
+        if (leftoverCleared || !clearReadOnlyLeftover(path)) return false;
+        leftoverCleared = true;
     }
 }
 

@@ -14,8 +14,12 @@ public:
     // backslash ("" when there is none). Asked at each acquire, as the work
     // folder's path is.
     using FolderSource = std::function<std::string()>;
+    // Whether a wait for another instance's lock is to end without it: the
+    // window was asked to close, say. Asked after each pause of the wait.
+    using StopSource = std::function<bool()>;
 
-    explicit JobLock(FolderSource temporaryFolder) : temporaryFolder_(std::move(temporaryFolder)) {}
+    explicit JobLock(FolderSource temporaryFolder, StopSource stopWaiting = nullptr)
+        : temporaryFolder_(std::move(temporaryFolder)), stopWaiting_(std::move(stopWaiting)) {}
     JobLock(const JobLock&) = delete;
     JobLock& operator=(const JobLock&) = delete;
     ~JobLock();
@@ -23,12 +27,14 @@ public:
     // Waits, dispatching this thread's messages, until the lock is ours. The
     // thread that holds it may acquire again; each acquire that succeeded
     // needs one release. False at once where the lock can never be had (no
-    // temporary folder, or no file can be made there).
+    // temporary folder, or no file can be made there), and false once the
+    // stop source says so while another instance holds it.
     bool acquire();
     void release();
 
 private:
     FolderSource temporaryFolder_;
+    StopSource stopWaiting_;
     void* file_ = nullptr;  // while held
     unsigned long owner_ = 0;
     int holds_ = 0;
@@ -37,5 +43,11 @@ private:
 // Whether an open of the lock file at `path` that failed with `openError`
 // means that the lock is held, to be tried again, rather than that it can
 // never be had there. Apart, so that tests can give it the refusal that
-// Windows gives for a file being deleted, which Wine never gives.
+// Windows gives for a file being deleted or a read-only one, which Wine
+// never gives.
 bool lockFileIsHeld(const std::string& path, unsigned long openError);
+
+// Takes the read-only attribute off a file left at `path`, which Windows
+// would otherwise never let be opened for deletion, so never as the lock.
+// False when there was no such file or the attribute stays.
+bool clearReadOnlyLeftover(const std::string& path);

@@ -15,7 +15,8 @@ std::string userTemporaryFolder() { return Win32FileOperations().tempFolderPath(
 
 }  // namespace
 
-Win32ProcessOperations::Win32ProcessOperations() : jobLock_(userTemporaryFolder) {}
+Win32ProcessOperations::Win32ProcessOperations(JobLock::StopSource stopWaitingForLock)
+    : jobLock_(userTemporaryFolder, std::move(stopWaitingForLock)) {}
 
 ProcessOperations::ProcessHandle Win32ProcessOperations::startHidden(const std::string& script,
                                                                      const std::string& folder) {

@@ -5,8 +5,9 @@
 class Win32ProcessOperations : public ProcessOperations {
 public:
     // The job lock lies in the user's temporary folder, beside the work
-    // folder.
-    Win32ProcessOperations();
+    // folder. A wait for another instance's lock ends, the lock not had,
+    // once `stopWaitingForLock` says so.
+    explicit Win32ProcessOperations(JobLock::StopSource stopWaitingForLock = nullptr);
 
     ProcessHandle startHidden(const std::string& script, const std::string& folder) override;
     bool waitForInputOrExit(ProcessHandle process, unsigned milliseconds) override;

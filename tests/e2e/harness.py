@@ -422,16 +422,30 @@ class Picture:
         self.width, self.height = int(fields[1]), int(fields[2])
         self.pixels = ppm[pos + 1:]
 
-    def count(self, rect, rgb):
-        """Pixels of exactly colour `rgb` (0xRRGGBB) inside rect [l, t, r, b)."""
-        want = bytes(((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255))
+    def points(self, rect, match):
+        """The pixels inside rect [l, t, r, b) whose colour is `match`
+        (0xRRGGBB) or for which `match(red, green, blue)` is true, as (x, y)."""
+        if not callable(match):
+            want = bytes(((match >> 16) & 255, (match >> 8) & 255, match & 255))
+            match = lambda *rgb: bytes(rgb) == want  # noqa: E731
         left, top = max(rect[0], 0), max(rect[1], 0)
         right, bottom = min(rect[2], self.width), min(rect[3], self.height)
-        n = 0
         for y in range(top, bottom):
             row = self.pixels[(y * self.width + left) * 3:(y * self.width + right) * 3]
-            n += sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == want)
-        return n
+            yield from ((left + i // 3, y) for i in range(0, len(row), 3) if match(*row[i:i + 3]))
+
+    def count(self, rect, rgb):
+        """Pixels of exactly colour `rgb` (0xRRGGBB) inside rect [l, t, r, b)."""
+        return sum(1 for _ in self.points(rect, rgb))
+
+    def bounds(self, rect, match):
+        """The smallest rect [l, t, r, b) around the pixels inside `rect` that
+        `match` as points() takes it, or None."""
+        found = list(self.points(rect, match))
+        if not found:
+            return None
+        xs, ys = [x for x, _ in found], [y for _, y in found]
+        return [min(xs), min(ys), max(xs) + 1, max(ys) + 1]
 
 
 def centre(rect):

@@ -70,6 +70,62 @@ def startup_look(h):
     h.finish_app(app)
 
 
+@scenario("high-dpi-look")
+def high_dpi_look(h):
+    """At 144 DPI (150 %) the window, every control and the texts in them
+    are half again as large as at 96 DPI, and every text lies whole inside
+    its control."""
+    def look():
+        app = h.start_app()
+        state = app.state()
+        picture = h.screenshot()
+        h.finish_app(app)
+        left, top, right, bottom = state["window"]
+        sizes = {"window": (right - left, bottom - top)}
+        for control in (LIST_BOX, DELETE_SELECTED, DELETE_ALL, START_PACKING, PROGRESS_BAR, SHOP_LABEL):
+            l, t, r, b = control_rect(state, control)
+            sizes[control] = (r - l, b - t)
+        # Where the text is, smoothed edges included: the buttons' black
+        # inside their borders, the link's blue.
+        black = lambda r, g, b: max(r, g, b) < 0xB0  # noqa: E731
+        blue = lambda r, g, b: b > 0xC0 and max(r, g) < 0xB0  # noqa: E731
+        texts = {}
+        for control in (DELETE_SELECTED, DELETE_ALL, START_PACKING, SHOP_LABEL):
+            l, t, r, b = control_rect(state, control)
+            border = 0 if control == SHOP_LABEL else (b - t) // 6
+            area = [l + border, t + border, r - border, b - border]
+            texts[control] = (picture.bounds(area, blue if control == SHOP_LABEL else black), area)
+        return sizes, texts
+
+    def set_dpi(dpi):
+        subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f"], env=h.env, timeout=60, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    normal_sizes, normal_texts = look()
+    set_dpi(144)
+    try:
+        large_sizes, large_texts = look()
+    finally:
+        set_dpi(96)
+
+    def in_proportion(small, large):
+        return all(abs(b - a * 1.5) <= max(3, a * 0.1) for a, b in zip(small, large))
+
+    for name, size in normal_sizes.items():
+        expect(in_proportion(size, large_sizes[name]),
+               f"{name} is {large_sizes[name]} at 144 DPI against {size} at 96 DPI")
+    for control, (text, rect) in large_texts.items():
+        normal, _ = normal_texts[control]
+        expect(text is not None and normal is not None, f"no text drawn in control {control}")
+        size, normal_size = (text[2] - text[0], text[3] - text[1]), (normal[2] - normal[0], normal[3] - normal[1])
+        expect(in_proportion(normal_size, size),
+               f"text of control {control} is {size} at 144 DPI against {normal_size} at 96 DPI")
+        # Centred or left-aligned, a text too large runs into the right edge.
+        expect(text[2] < rect[2] and rect[1] < text[1] and text[3] < rect[3],
+               f"text of control {control} at {text} is cut by its rect {rect}")
+
+
 @scenario("drop-rows")
 def drop_rows(h):
     d = h.scratch("drop-rows")

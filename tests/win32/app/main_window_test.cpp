@@ -6,6 +6,7 @@
 
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "../../../app/main_window.h"
 #include "../../../app/window_geometry.h"
 #include "../../../resources/resource_ids.h"
+#include "../../../services/win32/job_lock.h"
 #include "window_test_support.h"
 
 namespace {
@@ -118,9 +120,9 @@ protected:
         return replaced;
     }
 
-    INT_PTR run(const std::function<void(HWND)>& body) {
-        return runWhileShown([&] { return mainWindow.runMainWindow(); }, [&] { return mainWindow.windowHandle(); },
-                             body);
+    INT_PTR run(const std::function<void(HWND)>& body) { return run(mainWindow, body); }
+    static INT_PTR run(MainWindow& window, const std::function<void(HWND)>& body) {
+        return runWhileShown([&] { return window.runMainWindow(); }, [&] { return window.windowHandle(); }, body);
     }
 
     static void drop(HWND dialog, const std::vector<std::string>& paths) {
@@ -308,6 +310,76 @@ TEST_F(MainWindowTest, CloseEndsTheRunWithZeroAndLetsGoOfEveryWindow) {
         EXPECT_FALSE(IsWindow(window));
         EXPECT_EQ(dispatchTargetOf(window), nullptr);
     }
+}
+
+// Another instance that holds the program's own job lock, in the user's
+// temporary folder, on a thread of its own. It lets go when told to, or
+// after a while, so that a wait that never ends fails the test instead of
+// hanging it.
+class AnotherInstance {
+public:
+    AnotherInstance() : letGo_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this, held] {
+            JobLock lock([] { return Win32FileOperations().tempFolderPath(); });
+            holds_ = lock.acquire();
+            SetEvent(held);
+            WaitForSingleObject(letGo_, 10000);
+            if (holds_) lock.release();
+        });
+        WaitForSingleObject(held, 10000);
+        CloseHandle(held);
+    }
+    ~AnotherInstance() {
+        SetEvent(letGo_);
+        thread_.join();
+        CloseHandle(letGo_);
+    }
+    AnotherInstance(const AnotherInstance&) = delete;
+    AnotherInstance& operator=(const AnotherInstance&) = delete;
+
+    bool holds() const { return holds_; }
+
+private:
+    HANDLE letGo_;
+    std::thread thread_;
+    bool holds_ = false;
+};
+
+// The close box while a job waits for another instance: the wait ends, the
+// job is refused with nothing touched, and the run ends with the window.
+TEST_F(MainWindowTest, CloseWhileAJobWaitsForAnotherInstanceEndsTheRun) {
+    AnotherInstance other;
+    ASSERT_TRUE(other.holds());
+    saveDialog.answer = "C:\\out\\backup";
+    MainWindowServices realProcesses = services();
+    realProcesses.processes = nullptr;
+    MainWindow window(realProcesses);
+    window.takeModuleInstance();
+    ULONGLONG jobMilliseconds = 0;
+    INT_PTR result = run(window, [&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        // The job disables the buttons just before it asks for the lock, and
+        // the close is dispatched while it waits.
+        std::thread closeBox([dialog] {
+            const ULONGLONG end = GetTickCount64() + 5000;
+            while (IsWindowEnabled(GetDlgItem(dialog, IDC_START_PACKING)) && GetTickCount64() < end) Sleep(10);
+            PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        const ULONGLONG started = GetTickCount64();
+        click(dialog, IDC_START_PACKING);
+        jobMilliseconds = GetTickCount64() - started;
+        closeBox.join();
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        EXPECT_EQ(files.calls, 0);
+        EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETBARCOLOR, 0, 0),
+                  static_cast<LRESULT>(ProgressBar::kFailedColour));
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(window.windowHandle(), nullptr);
+    // Well before the other instance would have let go.
+    EXPECT_LT(jobMilliseconds, 5000u);
 }
 
 TEST_F(MainWindowTest, JobCutShortByAnExceptionGivesTheButtonsAndTheLockBack) {

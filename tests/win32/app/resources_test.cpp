@@ -418,14 +418,25 @@ TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconTheVersionRecordAndTheManifest)
 }
 
 // The manifest the program starts with: the file's bytes as they are, which
-// ask to run as the invoker (and so without file virtualization) and name
-// no dependency, so that the controls keep the classic look.
-TEST_P(ResourcesTest, ManifestAsksToRunAsTheInvokerAndNamesNoDependency) {
+// ask to run as the invoker (and so without file virtualization), declare
+// the program aware of the system's DPI (so that Windows draws its text
+// sharp rather than stretch a 96-DPI bitmap of it) and name no dependency,
+// so that the controls keep the classic look.
+TEST_P(ResourcesTest, ManifestAsksToRunAsTheInvokerIsDpiAwareAndNamesNoDependency) {
     const std::string manifest = fileBytes(windowsPath(PLOVEX_MANIFEST_PATH));
     ASSERT_FALSE(manifest.empty()) << PLOVEX_MANIFEST_PATH;
     EXPECT_NE(manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), std::string::npos);
     EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
               std::string::npos);
+    const std::size_t settings =
+        manifest.find("<windowsSettings>", manifest.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"));
+    ASSERT_NE(settings, std::string::npos);
+    // System-aware, not per monitor: the fonts are not remade when the DPI
+    // changes.
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>",
+                            settings),
+              std::string::npos);
+    EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos);
     EXPECT_EQ(manifest.find("dependency"), std::string::npos);
 
     ResourceBytes bytes = resourceOf(module_, RT_MANIFEST, kManifestId);

@@ -125,12 +125,16 @@ TEST(JobLock, KeepsOutOnlyTheInstancesThatShareItsTemporaryFolder) {
 
 // Which refusals of the lock file's open mean "held, try again". Windows
 // refuses a file whose deletion is pending with ERROR_ACCESS_DENIED while
-// the folder still lists it; Wine opens such a file as if nothing were, so
-// the refusal is given here, with a file or a folder in place or none.
+// the folder still lists it, and a read-only file as well, which it never
+// deletes; Wine opens both as if nothing were, so the refusal is given
+// here, with a file, a read-only file or a folder in place or none.
 TEST(lockFileIsHeld, WaitsForAHolderOrADeletionAndForNothingElse) {
     ScratchFolder scratch;
     makeFolder(scratch / "file");
     writeTextFile(scratch / "file\\" + kLockFileName, "");
+    makeFolder(scratch / "readonly");
+    writeTextFile(scratch / "readonly\\" + kLockFileName, "");
+    setReadOnly(scratch / "readonly\\" + kLockFileName);
     makeFolder(scratch / "folder");
     makeFolder(scratch / "folder\\" + kLockFileName);
     makeFolder(scratch / "none");
@@ -142,6 +146,7 @@ TEST(lockFileIsHeld, WaitsForAHolderOrADeletionAndForNothingElse) {
     } rows[] = {
         {"held by another instance", "file", ERROR_SHARING_VIOLATION, true},
         {"being deleted", "file", ERROR_ACCESS_DENIED, true},
+        {"a read-only leftover", "readonly", ERROR_ACCESS_DENIED, false},
         {"no right to make files in the folder", "none", ERROR_ACCESS_DENIED, false},
         {"a folder in the lock file's place", "folder", ERROR_ACCESS_DENIED, false},
         {"no such folder", "missing", ERROR_PATH_NOT_FOUND, false},
@@ -149,6 +154,25 @@ TEST(lockFileIsHeld, WaitsForAHolderOrADeletionAndForNothingElse) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(lockFileIsHeld(scratch / row.in + "\\" + kLockFileName, row.error), row.held);
+    }
+}
+
+// What acquire does with a leftover that lockFileIsHeld calls no lock: a
+// read-only file loses the attribute; anything else is no such leftover.
+TEST(clearReadOnlyLeftover, MakesAReadOnlyFileWritable) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "read-only", "");
+    setReadOnly(scratch / "read-only");
+    writeTextFile(scratch / "writable", "");
+    makeFolder(scratch / "folder");
+    const struct {
+        const char* name;
+        bool cleared;
+    } rows[] = {{"read-only", true}, {"writable", false}, {"folder", false}, {"missing", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(clearReadOnlyLeftover(scratch / row.name), row.cleared);
+        EXPECT_FALSE(isReadOnly(scratch / row.name));
     }
 }
 
@@ -173,6 +197,28 @@ TEST(JobLock, IsRefusedAtOnceWhereItCanNeverBeHad) {
     // Where nothing is in the way, the same attempt gets the lock.
     OtherInstance attempt(scratch.path());
     EXPECT_TRUE(attempt.acquiredWithin(5000));
+}
+
+TEST(JobLock, EndsItsWaitWithoutTheLockOnceTheStopSourceSaysSo) {
+    ScratchFolder scratch;
+    OtherInstance other(scratch.path());
+    ASSERT_TRUE(other.acquiredWithin(10000));
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        Sleep(300);
+        stop = true;
+    });
+    // Should the wait not end, the holder lets go: the test fails, not hangs.
+    HANDLE answered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog([&other, answered] {
+        if (WaitForSingleObject(answered, 5000) == WAIT_TIMEOUT) other.letGo();
+    });
+    JobLock lock(folderSource(scratch.path()), [&stop] { return stop.load(); });
+    EXPECT_FALSE(lock.acquire());
+    SetEvent(answered);
+    stopper.join();
+    watchdog.join();
+    CloseHandle(answered);
 }
 
 // Releases the lock it holds once the test thread has dispatched a message.
