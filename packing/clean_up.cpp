@@ -21,7 +21,7 @@ void clearStagingFolders(FileOperations& fs, EventPacer& pacer) {
     // A link in the place of either folder (made by something else) leads
     // to folders that are not ours: the whole deletion removes the link
     // alone.
-    if (fs.isLink(work.path()) || fs.isLink(work.stagingPath())) return;
+    if (fs.isLinkAt(work.path()) || fs.isLinkAt(work.stagingPath())) return;
     std::vector<FolderItem> items;
     if (!fs.listFolder(work.stagingPath(), items)) return;
     for (const FolderItem& item : items) {

@@ -95,5 +95,5 @@ public:
     // in every alphabet, character by character, nothing else made equal.
     virtual bool sameName(const std::string& a, const std::string& b) = 0;
     // Whether `path` itself is a junction or a symbolic link (not followed).
-    virtual bool isLink(const std::string& path) = 0;
+    virtual bool isLinkAt(const std::string& path) = 0;
 };

@@ -195,7 +195,7 @@ bool Win32FileOperations::sameName(const std::string& a, const std::string& b) {
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool Win32FileOperations::isLink(const std::string& path) {
+bool Win32FileOperations::isLinkAt(const std::string& path) {
     // Asked without a trailing backslash, which would look through the link
     // to its target; a drive's root ("C:\") is no link and lists no entry.
     std::string named = path;

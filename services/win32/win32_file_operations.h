@@ -26,5 +26,5 @@ public:
     std::string redirectedSystemFolder() override;
     std::string identityOf(const std::string& path) override;
     bool sameName(const std::string& a, const std::string& b) override;
-    bool isLink(const std::string& path) override;
+    bool isLinkAt(const std::string& path) override;
 };

@@ -195,7 +195,7 @@ public:
         return taken(at) ? upper(withSlash(at)) : std::string();
     }
     bool sameName(const std::string& a, const std::string& b) override { return upper(a) == upper(b); }
-    bool isLink(const std::string& path) override {
+    bool isLinkAt(const std::string& path) override {
         const std::string at = withoutSlash(normal(path));
         return links.count(at) || linkTargets.count(at);
     }

@@ -61,7 +61,7 @@ public:
     std::string redirectedSystemFolder() override { return std::string(); }
     std::string identityOf(const std::string&) override { return std::string(); }
     bool sameName(const std::string& a, const std::string& b) override { return a == b; }
-    bool isLink(const std::string&) override { return false; }
+    bool isLinkAt(const std::string&) override { return false; }
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;
