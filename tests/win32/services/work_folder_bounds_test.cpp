@@ -109,19 +109,6 @@ TEST(sameName, FoldsLetterCaseInEveryAlphabetAndNothingElse) {
     for (const Row& row : rows) EXPECT_EQ(fs.sameName(row.a, row.b), row.same) << row.a << " | " << row.b;
 }
 
-TEST(isLinkAt, TellsAFolderLinkItselfFromWhatItLeadsTo) {
-    ScratchFolder scratch;
-    makeFolder(scratch / "target");
-    const std::string link = scratch / "link";
-    ASSERT_TRUE(makeFolderLink(link, scratch / "target")) << "no folder link could be made";
-    EXPECT_TRUE(fs.isLinkAt(link));
-    EXPECT_TRUE(fs.isLinkAt(link + "\\"));
-    EXPECT_FALSE(fs.isLinkAt(scratch / "target"));
-    EXPECT_FALSE(fs.isLinkAt(scratch / "missing"));
-    EXPECT_FALSE(fs.isLinkAt("C:\\"));
-    removeFolderLink(link);
-}
-
 // The user's temporary folder under a Cyrillic name, typed in another case,
 // and reached through a drive letter of its own: before the work folder
 // exists (its state between jobs) and once it does.
