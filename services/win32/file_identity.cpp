@@ -16,3 +16,8 @@ std::string fileIdentityOf(const std::wstring& path) {
            std::to_string((static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
                           information.nFileIndexLow);
 }
+
+bool sameFileName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}

@@ -33,11 +33,6 @@ DWORD firstProcessNamed(const std::string& exeName) {
     return found;
 }
 
-bool sameWideName(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 DWORD sessionOf(DWORD processId) {
     DWORD session = 0;
     return ProcessIdToSessionId(processId, &session) ? session : ~DWORD(0);
@@ -81,7 +76,7 @@ int EndProcessRunning(const std::string& programPath, unsigned exitCode) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !ended; more = Process32NextW(snapshot, &entry)) {
         // The name first: it costs nothing to look at.
-        if (!sameWideName(entry.szExeFile, fileName) || sessionOf(entry.th32ProcessID) != ownSession) continue;
+        if (!sameFileName(entry.szExeFile, fileName) || sessionOf(entry.th32ProcessID) != ownSession) continue;
         ended = endedIfRunning(entry.th32ProcessID, program, exitCode);
     }
     CloseHandle(snapshot);

@@ -189,10 +189,7 @@ std::string Win32FileOperations::redirectedSystemFolder() {
 std::string Win32FileOperations::identityOf(const std::string& path) { return fileIdentityOf(widePath(path)); }
 
 bool Win32FileOperations::sameName(const std::string& a, const std::string& b) {
-    const std::wstring wideA = wideOf(a);
-    const std::wstring wideB = wideOf(b);
-    return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+    return sameFileName(wideOf(a), wideOf(b));
 }
 
 bool Win32FileOperations::isLinkAt(const std::string& path) {
