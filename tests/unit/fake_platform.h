@@ -354,7 +354,7 @@ public:
     std::string behind(const std::string& path) const {
         for (const auto& link : linkTargets)
             if (startsWith(upper(withSlash(path)), upper(link.first + "\\")))
-                return link.second + path.substr(link.first.size() + 1);
+                return link.second + withSlash(path).substr(link.first.size() + 1);
         return path;
     }
     static std::string withoutSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p.substr(0, p.size() - 1) : p; }
