@@ -110,7 +110,7 @@ TEST(sameName, FoldsLetterCaseInEveryAlphabetAndNothingElse) {
 // (A drive letter mapped onto it is shown through the fake platform: Wine 8
 // gives a volume serial number that follows whichever drive letter first
 // reached the Unix device, so one folder's serial changes between calls.)
-TEST(WorkFolderBounds, HoldsTheWorkFolderWhateverPathNamesItAndBeforeItExists) {
+TEST(WorkFolderBounds, HoldsTheWorkFolderTypedInAnotherCaseAndBeforeItExists) {
     ScratchFolder scratch;
     WideFolders folders;
     const std::string temp = scratch / kIvan + "\\Temp\\";
