@@ -18,6 +18,10 @@ const unsigned kPausesInAllMilliseconds = 2000;
 // deleting many thousand names takes a while.
 void clearStagingFolders(FileOperations& fs, EventPacer& pacer) {
     WorkFolder work(fs);
+    // A link in the place of either folder (made by something else) leads
+    // to folders that are not ours: the whole deletion removes the link
+    // alone.
+    if (fs.isLinkAt(work.path()) || fs.isLinkAt(work.stagingPath())) return;
     std::vector<FolderItem> items;
     if (!fs.listFolder(work.stagingPath(), items)) return;
     for (const FolderItem& item : items) {
@@ -35,7 +39,7 @@ void cleanUpWorkFolder(FileOperations& fs, ProcessOperations& processes) {
     EventPacer pacer(processes, false);
     const unsigned long long pausesEnd = processes.clockMilliseconds() + kPausesInAllMilliseconds;
     for (int pass = 1; pass <= kPasses; ++pass) {
-        const bool endedATool = processes.killProcess(WorkFolder::kToolProcessName);
+        const bool endedATool = processes.endToolProcess(work.file(WorkFolder::kToolProcessName));
         clearStagingFolders(fs, pacer);
         const bool removed = fs.deleteDirectoryTree(work.path());
         if (!endedATool && (removed || !fs.fileExists(work.path()))) return;

@@ -2,10 +2,11 @@
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
 
-// Ends leftover tool processes and removes the work folder: up to 30
-// passes, each one kill and one deletion of the tree (its staging folders
-// one by one, events dispatched in between), so a tool still letting go
-// of its files gets more chances. Passes that leave something behind are
-// followed by a short pause (dispatching events), bounded in all; the
-// passes stop once one finds neither a tool process nor the folder.
+// Ends leftover tool processes (those running the work folder's own tool)
+// and removes the work folder: up to 30 passes, each one kill and one
+// deletion of the tree (its staging folders one by one, events dispatched
+// in between), so a tool still letting go of its files gets more chances.
+// Passes that leave something behind are followed by a short pause
+// (dispatching events), bounded in all; the passes stop once one finds
+// neither a tool process nor the folder.
 void cleanUpWorkFolder(FileOperations& fs, ProcessOperations& processes);

@@ -3,33 +3,113 @@
 #include "../filelist/member_name.h"
 #include "../services/code_page.h"
 
-WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
-    // The work folder itself may not exist yet; the temporary folder does.
-    const std::string temp = fs_.longPathOf(fs_.tempFolderPath());
-    if (!temp.empty()) temp_ = foldedCase(withTrailingBackslash(temp));
+namespace {
+
+// The folder `path` lies in, ending in a backslash; "" for a root.
+std::string parentOf(const std::string& path) {
+    const std::string name = memberNameOf(path);
+    if (name.empty()) return std::string();
+    return path.substr(0, path.size() - name.size() - (endsWithBackslash(path) ? 1 : 0));
 }
 
-std::string WorkFolderBounds::longFolder(const std::string& folder) {
+// A name below the folders that exist, as the system reads it in a path: a
+// single period closing a name inside the path is dropped, and every
+// period and space closing the path's last name.
+std::string asReadInAPath(std::string name, bool last) {
+    if (name == "." || name == "..") return name;
+    if (last) {
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    } else if (name.size() >= 2 && name.back() == '.' && name[name.size() - 2] != '.') {
+        name.pop_back();
+    }
+    return name;
+}
+
+}  // namespace
+
+WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
+    const std::string temp = fs_.longPathOf(fs_.tempFolderPath());
+    if (temp.empty()) return;
+    temp_ = withTrailingBackslash(temp);
+    work_ = temp_ + WorkFolder::kFolderName;
+    tempIdentity_ = identity(temp_);
+    workIdentity_ = identity(work_);
+}
+
+const std::string& WorkFolderBounds::identity(const std::string& path) {
+    auto known = identities_.find(path);
+    if (known != identities_.end()) return known->second;
+    return identities_.emplace(path, fs_.identityOf(path)).first->second;
+}
+
+// By identity where both are known, else by spelling.
+bool WorkFolderBounds::same(const std::string& folder, const std::string& other, const std::string& otherIdentity) {
+    const std::string& folderIdentity = identity(folder);
+    if (!folderIdentity.empty() && !otherIdentity.empty()) return folderIdentity == otherIdentity;
+    return fs_.sameName(withTrailingBackslash(folder), other);
+}
+
+bool WorkFolderBounds::isWorkFolderName(const std::string& name) {
+    std::string folderName = WorkFolder::kFolderName;
+    folderName.pop_back();
+    return fs_.sameName(name, folderName);
+}
+
+WorkFolderBounds::Place WorkFolderBounds::placeOfExisting(const std::string& existing,
+                                                          const std::vector<std::string>& rest) {
+    for (std::string at = existing; !at.empty(); at = parentOf(at)) {
+        if (same(at, work_, workIdentity_)) return Place::Inside;
+        if (!same(at, temp_, tempIdentity_)) continue;
+        // Only a folder that exists has been asked about as the work folder.
+        if (at != existing) return Place::Outside;
+        if (rest.empty()) return Place::TemporaryFolder;
+        return isWorkFolderName(rest.front()) ? Place::Inside : Place::Outside;
+    }
+    return Place::Outside;
+}
+
+WorkFolderBounds::Place WorkFolderBounds::placeOf(const std::string& folder) {
     auto known = folders_.find(folder);
     if (known != folders_.end()) return known->second;
-    const std::string found = fs_.longPathOf(folder);
-    const std::string folded = found.empty() ? std::string() : foldedCase(withTrailingBackslash(found));
-    return folders_.emplace(folder, folded).first->second;
+    // The nearest folder that exists, spelled out, and the names below it.
+    std::vector<std::string> names;
+    std::string existing;
+    for (std::string at = folder; !at.empty() && existing.empty(); at = parentOf(at)) {
+        existing = fs_.longPathOf(at);
+        if (existing.empty()) names.insert(names.begin(), memberNameOf(at));
+    }
+    std::vector<std::string> rest;
+    for (const std::string& name : names) {
+        const std::string read = asReadInAPath(name, false);
+        if (read == "..") {
+            if (!rest.empty()) rest.pop_back();
+        } else if (read != "." && !read.empty()) {
+            rest.push_back(read);
+        }
+    }
+    // Nothing of it exists: nor does the work folder there, nor will it.
+    const Place place = existing.empty() ? Place::Outside : placeOfExisting(existing, rest);
+    return folders_.emplace(folder, place).first->second;
 }
 
 bool WorkFolderBounds::holds(const std::string& path) {
     if (temp_.empty()) return false;
-    const std::string name = memberNameOf(path);
-    const std::string folder = longFolder(path.substr(0, path.size() - name.size()));
-    // What is not in an existing folder does not exist and will not be made.
-    if (folder.empty()) return false;
-    std::string at = folder + foldedCase(name);
-    // In the temporary folder the name itself may be the work folder's short
-    // one, and only there does that matter.
-    if (folder == temp_ || name == "." || name == "..") {
-        const std::string whole = fs_.longPathOf(path);
-        if (!whole.empty()) at = foldedCase(whole);
+    std::string name = memberNameOf(path);
+    std::string folder = path.substr(0, path.rfind(name));
+    if (name == "." || name == "..") {
+        folder = path;
+        name.clear();
     }
-    const std::string workFolder = temp_ + foldedCase(WorkFolder::kFolderName);
-    return withTrailingBackslash(at).compare(0, workFolder.size(), workFolder) == 0;
+    switch (placeOf(folder)) {
+        case Place::Inside:
+            return true;
+        case Place::Outside:
+            return false;
+        case Place::TemporaryFolder:
+            break;
+    }
+    name = asReadInAPath(name, true);
+    if (name.empty()) return false;
+    // The name may be the work folder's short one.
+    return isWorkFolderName(name) || (!workIdentity_.empty() && identity(path) == workIdentity_);
 }

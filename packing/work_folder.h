@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../services/file_operations.h"
 
@@ -34,10 +35,14 @@ private:
 };
 
 // Tells whether a path is the work folder or lies inside it: a job would
-// delete it with the work folder. The file system decides what names the
-// same place (a temporary folder given by its short name, letter case); a
-// path need not exist. Each folder the paths lie in is asked for once:
-// spelling out one name makes the file system read its whole folder.
+// delete it with the work folder. Neither need exist: between jobs the
+// work folder does not. The nearest folder that exists is spelled out and
+// the rest of the path appended. Where a folder exists, the file system
+// tells whether it is the temporary or the work folder, whatever path
+// reaches it (a short name, another letter case, another drive letter or a
+// share, a junction on the way); the names below it are compared as the
+// file system compares names. Each folder the paths lie in is spelled out
+// once: spelling out one name makes the file system read its whole folder.
 class WorkFolderBounds {
 public:
     explicit WorkFolderBounds(FileOperations& fs);
@@ -45,9 +50,21 @@ public:
     bool holds(const std::string& path);
 
 private:
-    std::string longFolder(const std::string& folder);
+    // `TemporaryFolder` is the temporary folder itself: there the name of
+    // what lies in it tells.
+    enum class Place { Outside, Inside, TemporaryFolder };
+
+    Place placeOf(const std::string& folder);
+    Place placeOfExisting(const std::string& existing, const std::vector<std::string>& rest);
+    bool isWorkFolderName(const std::string& name);
+    bool same(const std::string& folder, const std::string& other, const std::string& otherIdentity);
+    const std::string& identity(const std::string& path);
 
     FileOperations& fs_;
-    std::string temp_;  // the temporary folder, long and folded; "" when unknown
-    std::map<std::string, std::string> folders_;  // long and folded, by folder as given
+    std::string temp_;          // the temporary folder, spelled out; "" when unknown
+    std::string work_;          // the work folder under it
+    std::string tempIdentity_;  // "" when it cannot be had
+    std::string workIdentity_;  // "" while the work folder does not exist
+    std::map<std::string, Place> folders_;  // by folder as given
+    std::map<std::string, std::string> identities_;
 };

@@ -101,4 +101,14 @@ public:
     // system has it (no short 8.3 names, "." and ".." resolved); "" when
     // nothing is there.
     virtual std::string longPathOf(const std::string& path) = 0;
+    // What names the file or folder at `path` itself, whatever the spelling
+    // (another drive letter, a share, a junction on the way): two paths give
+    // the same text only where they reach the same one. "" when nothing can
+    // be opened there.
+    virtual std::string identityOf(const std::string& path) = 0;
+    // Whether the file system takes two names for one: letter case folded
+    // in every alphabet, character by character, nothing else made equal.
+    virtual bool sameName(const std::string& a, const std::string& b) = 0;
+    // Whether `path` itself is a junction or a symbolic link (not followed).
+    virtual bool isLinkAt(const std::string& path) = 0;
 };

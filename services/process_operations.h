@@ -19,8 +19,10 @@ public:
     virtual void closeProcess(ProcessHandle process) = 0;
     // Dispatches what is queued; leaves a quit message queued.
     virtual void processPendingEvents() = 0;
-    // Ends at most one process with this executable name or window title.
-    virtual bool killProcess(const std::string& name) = 0;
+    // Ends at most one process of this session whose program is the file at
+    // `toolPath` (reached by whatever path), with a status that says it
+    // failed. True when one was ended.
+    virtual bool endToolProcess(const std::string& toolPath) = 0;
     // Keeps the jobs of several running instances apart. acquire() waits,
     // dispatching events, until no other instance holds the lock; the
     // owning thread may acquire it again (a nested job). False when the

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "../code_page.h"
+#include "file_identity.h"
 #include "file_permissions.h"
 #include "reparse_link.h"
 #include "wide_path.h"
@@ -248,4 +249,23 @@ std::string Win32FileOperations::redirectedSystemFolder() {
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::string();
     return utf8Of(std::wstring(system, length));
+}
+
+std::string Win32FileOperations::identityOf(const std::string& path) { return fileIdentityOf(widePath(path)); }
+
+bool Win32FileOperations::sameName(const std::string& a, const std::string& b) {
+    return sameFileName(wideOf(a), wideOf(b));
+}
+
+bool Win32FileOperations::isLinkAt(const std::string& path) {
+    // Asked without a trailing backslash, which would look through the link
+    // to its target; a drive's root ("C:\") is no link and lists no entry.
+    std::string named = path;
+    if (endsWithBackslash(named)) named.pop_back();
+    if (named.empty() || named.back() == ':') return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE found = FindFirstFileW(widePath(named).c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE) return false;
+    FindClose(found);
+    return isLinkReparsePoint(entry.dwFileAttributes, entry.dwReserved0);
 }

@@ -26,4 +26,7 @@ public:
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;
     std::string longPathOf(const std::string& path) override;
     std::string redirectedSystemFolder() override;
+    std::string identityOf(const std::string& path) override;
+    bool sameName(const std::string& a, const std::string& b) override;
+    bool isLinkAt(const std::string& path) override;
 };

@@ -47,8 +47,12 @@ void Win32ProcessOperations::closeProcess(ProcessHandle process) {
 
 void Win32ProcessOperations::processPendingEvents() { ::processPendingEvents(); }
 
-bool Win32ProcessOperations::killProcess(const std::string& name) {
-    return KillProcess(name) == 1;
+bool Win32ProcessOperations::endToolProcess(const std::string& toolPath) {
+    // The job script reads any status of 1 or more as the tool's failure
+    // ("1" in the marker), as it reads the tool's own failure: an archive
+    // cut short by the end never passes for a complete one.
+    const unsigned kEndedToolStatus = 1;
+    return EndProcessRunning(toolPath, kEndedToolStatus) == 1;
 }
 
 bool Win32ProcessOperations::acquireJobLock() { return jobLock_.acquire(); }

@@ -14,7 +14,7 @@ public:
     unsigned long long clockMilliseconds() override;
     void closeProcess(ProcessHandle process) override;
     void processPendingEvents() override;
-    bool killProcess(const std::string& name) override;
+    bool endToolProcess(const std::string& toolPath) override;
     bool acquireJobLock() override;
     void releaseJobLock() override;
 

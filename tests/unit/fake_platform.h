@@ -22,6 +22,9 @@ public:
         bool readOnly = false;
         bool temporary = false;  // made as a copy to be read once and deleted
         unsigned long long lastWrite = 0;
+        bool operator==(const File& other) const {
+            return bytes == other.bytes && readOnly == other.readOnly && lastWrite == other.lastWrite;
+        }
     };
     enum class Tool { Packs, EndsWithoutMarker, WritesMarkerOnly, NeverStarts };
 
@@ -78,18 +81,24 @@ public:
     }
     // As on Windows, names that differ only in letter case are one name.
     bool taken(const std::string& path) const {
-        const std::string wanted = upper(withSlash(normal(path)));
+        const std::string wanted = upper(withSlash(replacedPrefix(normal(path), otherPaths)));
         for (const auto& file : files)
             if (upper(withSlash(file.first)) == wanted) return true;
         for (const std::string& folder : folders)
             if (upper(folder) == wanted) return true;
+        for (const auto& link : linkTargets)
+            if (upper(withSlash(link.first)) == wanted) return true;
         return false;
     }
+    // A link given is removed itself; one in the tree is not followed.
     bool deleteDirectoryTree(const std::string& path) override {
         log.push_back("deltree " + path);
         clock += msPerTreeDeletion;
-        std::string folder = withSlash(path);
+        if (linkTargets.erase(withoutSlash(path))) return true;
+        std::string folder = withSlash(behind(path));
         if (!folders.count(folder)) return false;
+        for (auto it = linkTargets.lower_bound(folder); it != linkTargets.end() && startsWith(it->first, folder);)
+            it = linkTargets.erase(it);
         for (auto it = files.lower_bound(folder); it != files.end() && startsWith(it->first, folder);) {
             if (it->second.readOnly || undeletable.count(it->first)) return false;
             it = files.erase(it);
@@ -168,7 +177,7 @@ public:
     }
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {
         items.clear();
-        std::string folder = withSlash(normal(path));
+        std::string folder = withSlash(behind(normal(path)));
         if (!folders.count(folder) || locked.count(normal(path))) return false;
         for (const auto& file : files)
             if (isChild(file.first, folder))
@@ -180,6 +189,9 @@ public:
         }
         for (const std::string& link : links)
             if (isChild(link, folder)) items.push_back(FolderItem{link.substr(folder.size()), true, true, false, 0});
+        for (const auto& link : linkTargets)
+            if (isChild(link.first, folder))
+                items.push_back(FolderItem{link.first.substr(folder.size()), true, true, false, 0});
         return true;
     }
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override {
@@ -189,23 +201,25 @@ public:
         return true;
     }
 
-    // The stored spelling of what is there, a short name's part replaced by
-    // its long one.
+    // What is there, a short name's part replaced by its long one. As on
+    // Windows, every other part keeps the letter case it was given in.
     std::string longPathOf(const std::string& path) override {
         log.push_back("long " + path);
-        std::string at = normal(path);
-        for (const auto& name : shortNames)
-            if (upper(at).compare(0, name.first.size(), upper(name.first)) == 0)
-                at = name.second + at.substr(name.first.size());
-        const std::string wanted = upper(withSlash(at));
-        for (const auto& file : files)
-            if (upper(withSlash(file.first)) == wanted) return file.first;
-        for (const std::string& folder : folders)
-            if (upper(folder) == wanted) return at.back() == '\\' ? folder : folder.substr(0, folder.size() - 1);
-        return std::string();
+        const std::string at = replacedPrefix(normal(path), shortNames);
+        return taken(at) ? at : std::string();
     }
 
     std::string redirectedSystemFolder() override { return redirected; }
+    // The stored spelling, short names and other paths to a folder replaced.
+    std::string identityOf(const std::string& path) override {
+        const std::string at = replacedPrefix(replacedPrefix(normal(path), shortNames), otherPaths);
+        return taken(at) ? upper(withSlash(at)) : std::string();
+    }
+    bool sameName(const std::string& a, const std::string& b) override { return upper(a) == upper(b); }
+    bool isLinkAt(const std::string& path) override {
+        const std::string at = withoutSlash(normal(path));
+        return links.count(at) || linkTargets.count(at);
+    }
 
     // ProcessOperations
     ProcessHandle startHidden(const std::string& script, const std::string& folder) override {
@@ -250,10 +264,11 @@ public:
         log.push_back("events");
         if (onEvents) onEvents();
     }
-    bool killProcess(const std::string& name) override {
-        log.push_back("kill " + name);
+    // Only a tool started from the work folder is this job's to end.
+    bool endToolProcess(const std::string& toolPath) override {
+        log.push_back("kill " + toolPath);
         killTimes.push_back(clock);
-        if (leftoverTools == 0) return false;
+        if (leftoverTools == 0 || toolPath != std::string(kTemp) + "tar_tools\\quib_tar.exe") return false;
         --leftoverTools;
         return true;
     }
@@ -341,11 +356,40 @@ public:
     }
     bool exists(const std::string& path) const { return files.count(path) || folders.count(withSlash(path)); }
     static bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+    // Letter case folded as Windows folds it, in ASCII and in Cyrillic (in
+    // UTF-8, U+0430 to U+044F onto U+0410 to U+042F).
     static std::string upper(std::string text) {
-        for (char& c : text)
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char& c = text[i];
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (i + 1 >= text.size()) continue;
+            const unsigned char lead = static_cast<unsigned char>(c);
+            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+            if (lead == 0xD0 && next >= 0xB0 && next <= 0xBF) {
+                text[i + 1] = static_cast<char>(next - 0x20);
+            } else if (lead == 0xD1 && next >= 0x80 && next <= 0x8F) {
+                c = static_cast<char>(0xD0);
+                text[i + 1] = static_cast<char>(next + 0x20);
+            }
+        }
         return text;
     }
+    // `path` with the first of `prefixes` it starts with (in any case)
+    // replaced by what that prefix stands for.
+    static std::string replacedPrefix(const std::string& path, const std::map<std::string, std::string>& prefixes) {
+        for (const auto& prefix : prefixes)
+            if (upper(path).compare(0, prefix.first.size(), upper(prefix.first)) == 0)
+                return prefix.second + path.substr(prefix.first.size());
+        return path;
+    }
+    // What lies behind a link on the way.
+    std::string behind(const std::string& path) const {
+        for (const auto& link : linkTargets)
+            if (startsWith(upper(withSlash(path)), upper(link.first + "\\")))
+                return link.second + withSlash(path).substr(link.first.size() + 1);
+        return path;
+    }
+    static std::string withoutSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p.substr(0, p.size() - 1) : p; }
     static std::string withSlash(const std::string& p) { return !p.empty() && p.back() == '\\' ? p : p + "\\"; }
     static std::string memberOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
     static std::string parentOf(const std::string& path) {
@@ -378,6 +422,11 @@ public:
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
     std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
+    // Links whose paths the fake follows to their targets (ending in a backslash).
+    std::map<std::string, std::string> linkTargets;
+    // Another path to a folder and the folder's own (a drive letter mapped
+    // to it, a share, a junction), both ending in a backslash.
+    std::map<std::string, std::string> otherPaths;
     std::map<std::string, std::string> linkedTo;  // staged hard links and their sources
     bool linksRefused = false;     // a file system without hard links
     std::size_t pieceBytes = ~std::size_t(0);

@@ -19,6 +19,8 @@ const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes},
 const ToolPayload kPayload{kFiles, 2};
 
 const std::string kWork = "C:\\temp\\tar_tools\\";
+// The clean-up ends only a tool started from the work folder.
+const std::string kEndTool = "kill " + kWork + "quib_tar.exe";
 // The first numbered staging folder.
 const std::string kStaged = kWork + "files\\0\\";
 const char kMarkerLine[] =
@@ -77,7 +79,7 @@ TEST_F(PackJobTest, StepsRunInOrder) {
     std::vector<std::string> steps = {
         "buttons off", "progress 20", "lock",
         // A leftover tool is ended and a leftover folder removed first.
-        "kill quib_tar.exe", "deltree " + kWork, "mkdir " + kWork,
+        kEndTool, "deltree " + kWork, "mkdir " + kWork,
         "write " + kWork + "quib_tar.exe", "write " + kWork + "helper.dll", "mkdir " + kWork + "files\\0",
         "copy D:\\src\\a.txt > " + kStaged + "a.txt",
         "copy D:\\src\\b c.txt > " + kStaged + "b c.txt",
@@ -87,7 +89,7 @@ TEST_F(PackJobTest, StepsRunInOrder) {
         "progress 70", "move " + kWork + "archive.tar > D:\\out\\~1", "copy " + kWork + "archive.tar > D:\\out\\~1",
         "progress 74", "progress 75",
         "replace D:\\out\\~1 > D:\\out\\backup.tar", "progress 95",
-        "kill quib_tar.exe", "deltree " + kWork, "unlock", "progress 100", "buttons on"};
+        kEndTool, "deltree " + kWork, "unlock", "progress 100", "buttons on"};
     std::size_t from = 0;
     for (const std::string& step : steps) {
         std::ptrdiff_t at = sys.indexOf(step, from);
@@ -96,7 +98,7 @@ TEST_F(PackJobTest, StepsRunInOrder) {
     }
     EXPECT_EQ(sys.startFolder, kWork);
     // Each clean-up stops after its first pass: no tool, no folder left.
-    EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 2u);
+    EXPECT_EQ(sys.countOf(kEndTool), 2u);
     EXPECT_EQ(sys.countOf("deltree " + kWork), 2u);
     EXPECT_EQ(sys.files.count(kWork + "tar.bat"), 0u);
 }
@@ -296,9 +298,9 @@ protected:
         EXPECT_EQ(sys.log.back(), "buttons on");
         EXPECT_EQ(sys.log[sys.log.size() - 2], "failed");
         // The clean-up after the job ran while the lock was held.
-        EXPECT_EQ(sys.countOf("kill quib_tar.exe"), 2u);
+        EXPECT_EQ(sys.countOf(kEndTool), 2u);
         EXPECT_LT(sys.indexOf("lock"), sys.indexOf("unlock"));
-        EXPECT_LT(sys.indexOf("kill quib_tar.exe", sys.indexOf("mkdir " + kWork)), sys.indexOf("unlock"));
+        EXPECT_LT(sys.indexOf(kEndTool, sys.indexOf("mkdir " + kWork)), sys.indexOf("unlock"));
         EXPECT_FALSE(workFolderLeft());
         EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "old");
         EXPECT_FALSE(sys.exists("D:\\out\\~1"));
@@ -664,25 +666,56 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         std::vector<std::string> dropped;
         bool refused;
         std::vector<int> shownRows;
+        std::function<void(FakePlatform&)> prepare;
     };
-    const std::string work = "C:\\Long User\\Temp\\tar_tools\\";
+    const std::string temp = "C:\\Long User\\Temp\\";
+    const std::string work = temp + "tar_tools\\";
+    const std::string cyrillic = "C:\\Users\\\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\\";  // "Иван"
+    const std::string lowerCyrillic = "C:\\USERS\\\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\\";  // "иван"
+    const auto noWorkFolder = [&](FakePlatform& s) {
+        s.folders.erase(work);
+        s.folders.erase(work + "files\\");
+        s.files.clear();
+    };
     const Row rows[] = {
-        {"destination in it", "C:\\long user\\TEMP\\tar_tools\\x", {"D:\\src\\a.txt"}, true, {}},
-        {"destination in it by the short name", "C:\\LONGUS~1\\Temp\\tar_tools\\x.tar", {"D:\\src\\a.txt"}, true, {}},
-        {"entry in it", "D:\\out\\backup", {"D:\\src\\a.txt", work + "files\\mine.txt"}, true, {1}},
-        {"work folder dropped", "D:\\out\\backup", {"C:\\Long User\\Temp\\tar_tools"}, true, {0}},
-        {"destination beside it", "C:\\Long User\\Temp\\tar_tools", {"D:\\src\\a.txt"}, false, {}},
+        {"destination in it", "C:\\long user\\TEMP\\tar_tools\\x", {"D:\\src\\a.txt"}, true, {}, nullptr},
+        {"destination in it by the short name", "C:\\LONGUS~1\\Temp\\tar_tools\\x.tar", {"D:\\src\\a.txt"}, true, {}, nullptr},
+        {"entry in it", "D:\\out\\backup", {"D:\\src\\a.txt", work + "files\\mine.txt"}, true, {1}, nullptr},
+        {"work folder dropped", "D:\\out\\backup", {"C:\\Long User\\Temp\\tar_tools"}, true, {0}, nullptr},
+        {"destination beside it", "C:\\Long User\\Temp\\tar_tools", {"D:\\src\\a.txt"}, false, {}, nullptr},
+        {"destination in it before it exists", "C:\\LONGUS~1\\Temp\\tar_tools\\x.tar", {"D:\\src\\a.txt"}, true, {},
+         noWorkFolder},
+        {"destination deeper in it before it exists, spelled otherwise",
+         "C:\\long user\\temp\\nothing\\..\\TAR_TOOLS.\\files\\x.tar", {"D:\\src\\a.txt"}, true, {}, noWorkFolder},
+        {"destination beside it before it exists", "C:\\LONGUS~1\\Temp\\tar_tools2\\x.tar", {"D:\\src\\a.txt"}, false,
+         {}, noWorkFolder},
+        {"entry in it in another case (Cyrillic)", "D:\\out\\backup",
+         {"D:\\src\\a.txt", lowerCyrillic + "TEMP\\TAR_TOOLS\\files\\mine.txt"}, true, {1},
+         [&](FakePlatform& s) {
+             noWorkFolder(s);
+             s.temp = cyrillic + "Temp\\";
+             s.folders.insert({cyrillic, s.temp, s.temp + "tar_tools\\", s.temp + "tar_tools\\files\\"});
+             s.files[s.temp + "tar_tools\\files\\mine.txt"] = {"the user's", false};
+         }},
+        {"destination in it through a drive mapped to the temporary folder", "Q:\\TAR_TOOLS\\x.tar",
+         {"D:\\src\\a.txt"}, true, {}, [&](FakePlatform& s) {
+             s.folders.insert("Q:\\");
+             // The drive shows what the temporary folder holds.
+             s.otherPaths["Q:\\"] = temp;
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FakePlatform sys;
         sys.temp = "C:\\LONGUS~1\\Temp\\";
         sys.shortNames["C:\\LONGUS~1\\"] = "C:\\Long User\\";
-        sys.folders.insert({"C:\\Long User\\", "C:\\Long User\\Temp\\", work, work + "files\\"});
+        sys.folders.insert({"C:\\Long User\\", temp, work, work + "files\\"});
         // Where the job works when it runs: the fake knows no short names.
         sys.folders.insert({"C:\\LONGUS~1\\", sys.temp});
         sys.files[work + "files\\mine.txt"] = {"the user's", false};
+        if (row.prepare) row.prepare(sys);
         sys.files["D:\\src\\a.txt"] = {"alpha", false};
+        const auto before = sys.files;
         sys.answer = row.destination;
         FakeListRows listRows;
         Utf8Tool codePage;
@@ -690,10 +723,10 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         for (const std::string& path : row.dropped) list.addFile(path);
         PackJob job{list, sys, sys, sys, sys, kPayload, codePage};
         job.run();
-        EXPECT_EQ(sys.files[work + "files\\mine.txt"].bytes, "the user's");
         EXPECT_EQ(sys.log.back(), "buttons on");
         const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");
         if (row.refused) {
+            EXPECT_EQ(sys.files, before);
             EXPECT_EQ(sys.countOf("failed"), 1u);
             EXPECT_EQ(sys.shownRows, row.shownRows);
             EXPECT_EQ(sys.countOf("deltree " + sys.temp + "tar_tools\\"), 0u);
@@ -746,7 +779,7 @@ TEST_F(PackJobTest, WaitsForTheScriptToEndBeforeCleaningUp) {
     // Dispatching meanwhile: the window stays alive.
     EXPECT_LT(sys.indexOf("events", static_cast<std::size_t>(toolRan)), scriptEnded);
     EXPECT_LT(scriptEnded, sys.indexOf("close"));
-    EXPECT_LT(scriptEnded, sys.indexOf("kill quib_tar.exe", static_cast<std::size_t>(toolRan)));
+    EXPECT_LT(scriptEnded, sys.indexOf(kEndTool, static_cast<std::size_t>(toolRan)));
     EXPECT_EQ(sys.progress.back(), 100);
 }
 
@@ -769,7 +802,7 @@ TEST_F(PackJobTest, LeftoverToolIsEndedBeforeStagingWhileLocked) {
     const std::ptrdiff_t staging = sys.indexOf("mkdir " + kWork);
     ASSERT_GE(locked, 0);
     std::size_t killsBefore = 0;
-    for (std::ptrdiff_t i = locked; i < staging; ++i) killsBefore += sys.log[i] == "kill quib_tar.exe";
+    for (std::ptrdiff_t i = locked; i < staging; ++i) killsBefore += sys.log[i] == kEndTool;
     // Two that ended and one that found no more.
     EXPECT_EQ(killsBefore, 3u);
     EXPECT_EQ(sys.leftoverTools, 0);
@@ -790,7 +823,7 @@ TEST_F(PackJobTest, CleanUpPassesThatLeaveSomethingPauseWithinABound) {
     EXPECT_LE(last - first, 2000u);  // but not for long in all
     EXPECT_TRUE(workFolderLeft());
     // The pauses dispatch events.
-    const std::ptrdiff_t cleanUp = sys.indexOf("kill quib_tar.exe", static_cast<std::size_t>(sys.indexOf("progress 95")));
+    const std::ptrdiff_t cleanUp = sys.indexOf(kEndTool, static_cast<std::size_t>(sys.indexOf("progress 95")));
     EXPECT_GE(sys.indexOf("events", static_cast<std::size_t>(cleanUp)), 0);
 }
 

@@ -63,6 +63,9 @@ public:
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
     std::string longPathOf(const std::string&) override { return std::string(); }
     std::string redirectedSystemFolder() override { return std::string(); }
+    std::string identityOf(const std::string&) override { return std::string(); }
+    bool sameName(const std::string& a, const std::string& b) override { return a == b; }
+    bool isLinkAt(const std::string&) override { return false; }
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;
@@ -92,7 +95,7 @@ public:
     unsigned long long clockMilliseconds() override { return GetTickCount64(); }
     void closeProcess(ProcessHandle) override {}
     void processPendingEvents() override {}
-    bool killProcess(const std::string&) override { return false; }
+    bool endToolProcess(const std::string&) override { return false; }
     bool acquireJobLock() override {
         ++locks;
         return true;

@@ -105,6 +105,30 @@ TEST(KillProcess, EndsTheProcessWithTheGivenIdOnly) {
     EXPECT_FALSE(other.hasEndedWithin(500));
 }
 
+// This job's tool, and a copy of it under the same name in another folder
+// (another instance's work folder, or someone else's program of that name).
+TEST(EndProcessRunning, EndsOnlyAProcessOfThatVeryFileWithTheGivenStatus) {
+    ScratchFolder scratch;
+    const std::string exeName = uniqueName("plovex_tool_") + ".exe";
+    // The copy elsewhere starts first: a search by name meets it first.
+    ChildProcess other(sleeperCopy(scratch / "other", exeName));
+    ChildProcess ours(sleeperCopy(scratch / "work", exeName));
+    ASSERT_TRUE(other.started());
+    ASSERT_TRUE(ours.started());
+
+    // Another spelling of the same file.
+    std::string spelled = scratch / "WORK\\" + exeName;
+    for (char& c : spelled) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(EndProcessRunning(spelled, 1), 1);
+    EXPECT_TRUE(ours.hasEndedWithin(10000));
+    EXPECT_EQ(exitCodeOf(ours), 1u);
+    EXPECT_FALSE(other.hasEndedWithin(1000));
+
+    EXPECT_EQ(EndProcessRunning(scratch / "work\\" + exeName, 1), 0);
+    EXPECT_EQ(EndProcessRunning(scratch / "missing.exe", 1), 0);
+    EXPECT_FALSE(other.hasEndedWithin(500));
+}
+
 TEST(KillProcess, GivesZeroForAnIdWithNoProcess) {
     // Process ids are multiples of four; this one is never handed out.
     EXPECT_EQ(KillProcess(static_cast<unsigned long>(0xFFFFFFFD)), 0);

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../../packing/work_folder.h"
+#include "test_support.h"
+#include "win32/wide_path.h"
+#include "win32/win32_file_operations.h"
+
+namespace {
+
+Win32FileOperations fs;
+
+const std::string kIvan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";       // "Иван"
+const std::string kIvanLower = "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD";  // "иван"
+
+// Folders of any name (the scratch folder's own clean-up reads names in the
+// ANSI code page), removed, deepest first, when the test ends.
+class WideFolders {
+public:
+    ~WideFolders() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveDirectoryW(wideOf(*it).c_str());
+    }
+    void make(const std::string& path) {
+        if (CreateDirectoryW(wideOf(path).c_str(), nullptr)) made_.push_back(path);
+    }
+
+private:
+    std::vector<std::string> made_;
+};
+
+// TMP and TEMP, which GetTempPath reads, set for the life of the object.
+class TemporaryFolderOverride {
+public:
+    explicit TemporaryFolderOverride(const std::string& folder) {
+        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+            wchar_t previous[32768];
+            const DWORD length = GetEnvironmentVariableW(name, previous, 32768);
+            saved_.push_back({name, length > 0 && length < 32768, std::wstring(previous, length < 32768 ? length : 0)});
+            SetEnvironmentVariableW(name, wideOf(folder).c_str());
+        }
+    }
+    ~TemporaryFolderOverride() {
+        for (const Saved& saved : saved_)
+            SetEnvironmentVariableW(saved.name, saved.present ? saved.value.c_str() : nullptr);
+    }
+
+private:
+    struct Saved {
+        const wchar_t* name;
+        bool present;
+        std::wstring value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST(identityOf, IsOneForEverySpellingOfAFolderAndAnotherForAnotherFolder) {
+    ScratchFolder scratch;
+    WideFolders folders;
+    const std::string folder = scratch / "Long Folder Name";
+    folders.make(folder);
+    folders.make(scratch / "other");
+    folders.make(scratch / kIvan);
+    char shortPath[MAX_PATH] = "";
+    ASSERT_GT(GetShortPathNameA(folder.c_str(), shortPath, MAX_PATH), 0u);
+
+    const std::string id = fs.identityOf(folder);
+    ASSERT_FALSE(id.empty());
+    struct Row {
+        std::string path, sameAs;
+        bool same;
+    };
+    const Row rows[] = {
+        {folder + "\\", folder, true},
+        {scratch / "LONG FOLDER NAME", folder, true},
+        {shortPath, folder, true},
+        {scratch / "other\\..\\Long Folder Name", folder, true},
+        {scratch / kIvanLower, scratch / kIvan, true},
+        {scratch / "other", folder, false},
+        {scratch.path(), folder, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        const std::string identity = fs.identityOf(row.path);
+        EXPECT_FALSE(identity.empty());
+        EXPECT_EQ(identity == fs.identityOf(row.sameAs), row.same);
+    }
+    EXPECT_EQ(fs.identityOf(scratch / "missing"), "");
+}
+
+TEST(sameName, FoldsLetterCaseInEveryAlphabetAndNothingElse) {
+    struct Row {
+        std::string a, b;
+        bool same;
+    };
+    const Row rows[] = {
+        {"tar_tools", "TAR_TOOLS", true},
+        {kIvan, kIvanLower, true},
+        {"\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", true},  // Σοφία, σοφία
+        {kIvan, kIvan + "a", false},
+        {"tar_tools", "tar_tools.", false},
+        {"stra\xC3\x9F" "e", "STRASSE", false},  // straße: no linguistic equivalence
+        {"", "", true},
+    };
+    for (const Row& row : rows) EXPECT_EQ(fs.sameName(row.a, row.b), row.same) << row.a << " | " << row.b;
+}
+
+// The user's temporary folder under a Cyrillic name, typed in another case:
+// before the work folder exists (its state between jobs) and once it does.
+// (A drive letter mapped onto it is shown through the fake platform: Wine 8
+// gives a volume serial number that follows whichever drive letter first
+// reached the Unix device, so one folder's serial changes between calls.)
+TEST(WorkFolderBounds, HoldsTheWorkFolderTypedInAnotherCaseAndBeforeItExists) {
+    ScratchFolder scratch;
+    WideFolders folders;
+    const std::string temp = scratch / kIvan + "\\Temp\\";
+    folders.make(scratch / kIvan);
+    folders.make(temp);
+    TemporaryFolderOverride variables(temp);
+    const std::string typed = scratch / kIvanLower + "\\TEMP\\";
+    struct Row {
+        std::string path;
+        bool held;
+    };
+    const Row rows[] = {
+        {typed + "tar_tools\\x.tar", true},
+        {typed + "TAR_TOOLS", true},
+        {typed + "tar_tools\\files\\deeper\\x.tar", true},
+        {typed + "tar_tools2\\x.tar", false},
+        {typed + "x.tar", false},
+    };
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "work folder made" : "work folder not yet made");
+        if (made) folders.make(temp + "tar_tools");
+        WorkFolderBounds bounds(fs);
+        for (const Row& row : rows) EXPECT_EQ(bounds.holds(row.path), row.held) << row.path;
+    }
+}
+
+}  // namespace
