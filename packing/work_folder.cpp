@@ -1,7 +1,7 @@
 #include "work_folder.h"
 
 #include "../filelist/member_name.h"
-#include "../services/code_page.h"
+#include "../services/utf8_text.h"
 
 WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
     // The work folder itself may not exist yet; the temporary folder does.

@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "../code_page.h"
+#include "../utf8_text.h"
 #include "reparse_link.h"
 #include "wide_path.h"
 

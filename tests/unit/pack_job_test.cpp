@@ -6,7 +6,6 @@
 
 #include "../../packing/destination_path.h"
 #include "../../packing/pack_job.h"
-#include "fake_code_page.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
 
@@ -39,10 +38,9 @@ protected:
     bool workFolderLeft() const { return sys.exists(kWork); }
 
     FakeListRows rows;
-    Utf8Tool codePage;
     FileList files{rows};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
+    PackJob job{files, sys, sys, sys, sys, kPayload};
 };
 
 TEST_F(PackJobTest, EmptyListShowsNoDialog) {
@@ -597,10 +595,9 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         sys.files["D:\\src\\a.txt"] = {"alpha", false};
         sys.answer = row.destination;
         FakeListRows listRows;
-        Utf8Tool codePage;
-        FileList list{listRows};
+            FileList list{listRows};
         for (const std::string& path : row.dropped) list.addFile(path);
-        PackJob job{list, sys, sys, sys, sys, kPayload, codePage};
+        PackJob job{list, sys, sys, sys, sys, kPayload};
         job.run();
         EXPECT_EQ(sys.files[work + "files\\mine.txt"].bytes, "the user's");
         EXPECT_EQ(sys.log.back(), "buttons on");
