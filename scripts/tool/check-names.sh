@@ -80,7 +80,7 @@ for level in 1 2 3 4 5 6; do
 done
 deep_names+=("$path/끝 النهاية 😀.txt")
 # Names in staging folder 0 ("/" ends a folder); the last is in folder 1.
-utf8_names=(
+names=(
   "한글 문서.txt"
   "😀 웃음 🎉.bin"
   "مرحبا بالعالم.txt"
@@ -100,15 +100,13 @@ utf8_names=(
 # shipped tool is also given a name no ANSI page holds, which its manifest
 # lets through on the command line.
 cases=()
-for tool in "${tools[@]}"; do
-  cases+=("prefix|LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8|code page 936|$tool|보관함 归档 😀.tar"
-    "prefix|LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8|code page 1252|$tool|보관함 归档 😀.tar")
+for environment in "LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8|code page 936" "LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8|code page 1252"; do
+  for tool in "${tools[@]}"; do cases+=("prefix|$environment|$tool|보관함 归档 😀.tar"); done
 done
-for tool in "${older[@]}"; do
-  cases+=("prefix7|LANG=zh_CN.UTF-8|Windows 7, code page 936|$tool|archive.tar"
-    "prefix7|LANG=en_US.UTF-8|Windows 7, code page 1252|$tool|archive.tar"
-    "prefix7|LANG=en_US.UTF-8 LC_CTYPE=zh_CN.UTF-8|Windows 7, code page 936, English formats|$tool|archive.tar"
-    "prefix7|LANG=zh_CN.UTF-8 LC_CTYPE=en_US.UTF-8|Windows 7, code page 1252, Chinese formats|$tool|archive.tar")
+for environment in "LANG=zh_CN.UTF-8|Windows 7, code page 936" "LANG=en_US.UTF-8|Windows 7, code page 1252" \
+  "LANG=en_US.UTF-8 LC_CTYPE=zh_CN.UTF-8|Windows 7, code page 936, English formats" \
+  "LANG=zh_CN.UTF-8 LC_CTYPE=en_US.UTF-8|Windows 7, code page 1252, Chinese formats"; do
+  for tool in "${older[@]}"; do cases+=("prefix7|$environment|$tool|archive.tar"); done
 done
 
 # Python's tarfile reads the archive: the members in order, each name from
@@ -136,29 +134,42 @@ sys.exit(1 if problems else 0)
 EOF
 }
 
-# What Wine says it is, in the prefix and environment of a row: the version,
-# the OEM code page (chcp; it follows the ANSI one) and the user's formats
-# locale, as Wine records them for the programs it starts.
-system_of() {
-  local ver oem formats
-  ver=$(wine cmd /c ver 2>/dev/null | tr -d '\r' | grep -o '[0-9]*\.[0-9]*\.[0-9]*' | head -n 1)
-  oem=$(wine cmd /c chcp 2>/dev/null | tr -d '\r' | grep -o '[0-9]*$')
-  formats=$(wine reg query 'HKCU\Control Panel\International' /v LocaleName 2>/dev/null | tr -d '\r' |
-    sed -n 's/.*REG_SZ *//p')
-  echo "$ver $oem $formats"
+# What a program without a manifest is told, in the prefix and environment
+# of a row: the Windows version, the ANSI code page, and the code page of the
+# locale msvcrt's setlocale(LC_ALL, "") takes, which libarchive as it comes
+# reads names in.
+cat >"$tmp/system.c" <<'EOF'
+#include <windows.h>
+#include <locale.h>
+#include <stdio.h>
+#include <string.h>
+
+int main(void) {
+    typedef LONG(WINAPI * GetVersionCall)(OSVERSIONINFOW*);
+    OSVERSIONINFOW version = {sizeof version};
+    GetVersionCall get = (GetVersionCall)(void*)GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+    if (get) get(&version);
+    const char* locale = setlocale(LC_ALL, "");
+    const char* page = locale ? strrchr(locale, '.') : NULL;
+    printf("%lu.%lu.%lu %u %s\n", version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber, GetACP(),
+           page ? page + 1 : "none");
+    return 0;
 }
+EOF
+"$arch-w64-mingw32-gcc-posix" -O2 -o "$tmp/system.exe" "$tmp/system.c" ||
+  { echo "FAIL cannot build the system probe"; exit 1; }
+# Version, ANSI code page, the formats locale's code page.
 declare -A expected_system=(
-  ["code page 936"]="10.0.18362 936 zh-CN" ["code page 1252"]="10.0.18362 437 en-US"
-  ["Windows 7, code page 936"]="6.1.7601 936 zh-CN" ["Windows 7, code page 1252"]="6.1.7601 437 en-US"
-  ["Windows 7, code page 936, English formats"]="6.1.7601 936 en-US"
-  ["Windows 7, code page 1252, Chinese formats"]="6.1.7601 437 zh-CN"
+  ["code page 936"]="10.0.18362 936 936" ["code page 1252"]="10.0.18362 1252 1252"
+  ["Windows 7, code page 936"]="6.1.7601 936 936" ["Windows 7, code page 1252"]="6.1.7601 1252 1252"
+  ["Windows 7, code page 936, English formats"]="6.1.7601 936 1252"
+  ["Windows 7, code page 1252, Chinese formats"]="6.1.7601 1252 936"
 )
 
 n=0
 current=
 for row in "${cases[@]}"; do
   IFS='|' read -r copy environment system tool archive_name <<<"$row"
-  names=("${utf8_names[@]}")
   label="$(basename "$(dirname "$tool")") tool, $system"
   n=$((n + 1))
   job=$tmp/job$n
@@ -191,13 +202,14 @@ for row in "${cases[@]}"; do
 
   # A change of code page needs a new wineserver; the system is checked once
   # for each prefix and environment.
-  export WINEPREFIX=$tmp/$copy
   if [ "$copy $environment" != "$current" ]; then
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-    [ -z "$current" ] || WINEPREFIX=$tmp/${current%% *} wineserver -k >/dev/null 2>&1
+    if [ -n "$current" ]; then
+      wineserver -k >/dev/null 2>&1
+      wineserver -w >/dev/null 2>&1
+    fi
+    export WINEPREFIX=$tmp/$copy
     current="$copy $environment"
-    said=$(env $environment bash -c "$(declare -f system_of); system_of")
+    said=$(env $environment wine "$tmp/system.exe" 2>/dev/null | tr -d '\r')
     want=${expected_system[$system]}
     [ "$said" = "$want" ] && pass "Wine is $system ($said)" || fail "Wine is $system" "says $said, expected $want"
   fi
