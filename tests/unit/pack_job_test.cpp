@@ -595,7 +595,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         sys.files["D:\\src\\a.txt"] = {"alpha", false};
         sys.answer = row.destination;
         FakeListRows listRows;
-            FileList list{listRows};
+        FileList list{listRows};
         for (const std::string& path : row.dropped) list.addFile(path);
         PackJob job{list, sys, sys, sys, sys, kPayload};
         job.run();
