@@ -4,8 +4,9 @@
 # folder nested so deep that the paths the tool opens pass 300 characters,
 # are listed in a names file in UTF-8 as Plovex writes it and packed from
 # the work folder. GNU tar and Python's tarfile must find every name exactly
-# (in a pax path record where it is not ASCII) with its bytes, and the tool
-# must exit 0. The tools and the systems they run on:
+# (in a pax path record where it is not ASCII) with its bytes, the tool must
+# exit 0, and every row must write the same archive, byte for byte. The
+# tools and the systems they run on:
 #   - the shipped tool, in code pages 936 and 1252;
 #   - its twin whose C runtime locale stays "C", as Windows' msvcrt leaves
 #     it under the manifest (Wine's msvcrt may take a locale from LANG,
@@ -177,11 +178,14 @@ for row in "${cases[@]}"; do
   mkdir -p "$job/files/0" "$job/files/1" "$user"
 
   # The staged files, each with bytes of its own, and the names file as
-  # Plovex writes it: "-C" and the folder, then the names in it.
+  # Plovex writes it: "-C" and the folder, then the names in it. Every row
+  # stages the same bytes with the same times, so every archive must be the
+  # same.
   : >"$job/names"
   : >"$tmp/expected$n"
-  folder=
+  folder= k=0
   for entry in "${names[@]}"; do
+    k=$((k + 1))
     in=0 name=$entry
     case $entry in 1:*) in=1 name=${entry#1:} ;; esac
     if [ "$in" != "$folder" ]; then
@@ -194,11 +198,12 @@ for row in "${cases[@]}"; do
       mkdir -p "$job/files/$in/$name" "$user/$name"
       name=${name%/}
     else
-      head -c $((1000 + RANDOM)) /dev/urandom >"$user/$name"
+      yes "$k $name" | head -c $((1000 + 997 * k)) >"$user/$name"
       cp "$user/$name" "$job/files/$in/$name"
     fi
     printf '%s\n' "$name" >>"$job/names"
   done
+  find "$job/files" -exec touch -d @1700000000 {} +
 
   # A change of code page needs a new wineserver; the system is checked once
   # for each prefix and environment.
@@ -239,6 +244,12 @@ for row in "${cases[@]}"; do
   why=$(verify_with_python "$archive" "$tmp/expected$n" "$user") &&
     pass "$label: tarfile finds each name (pax path) and its bytes" ||
     fail "$label: tarfile finds each name (pax path) and its bytes" "$(head -c 600 <<<"$why")"
+  if [ -z "${first:-}" ]; then
+    first=$archive
+  else
+    cmp -s "$first" "$archive" && pass "$label: the archive is byte for byte the first row's" ||
+      fail "$label: the archive is byte for byte the first row's" "$(cmp "$first" "$archive" 2>&1)"
+  fi
 done
 
 echo "$failures failed"
