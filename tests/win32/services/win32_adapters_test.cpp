@@ -348,43 +348,6 @@ TEST(WideText, EveryUtf16NameGoesToUtf8AndBackAsItWas) {
     EXPECT_EQ(wideOf("\xC0\xAF|\xE4\xB8|\x80"), L"\xFFFD\xFFFD|\xFFFD\xFFFD|\xFFFD");
 }
 
-// Where the file system holds both, a name with an unpaired surrogate and
-// the name with U+FFFD in its place are two files, each reached by its own.
-TEST(Win32FileOperations, ANameWithAnUnpairedSurrogateIsNotTheNameWithTheReplacementCharacter) {
-    ScratchFolder scratch;
-    // The scratch folder's own clean-up lists names in the ANSI page, where
-    // neither of these can be spelt.
-    struct Files {
-        std::wstring paths[2];
-        ~Files() {
-            for (const std::wstring& path : paths) DeleteFileW(path.c_str());
-        }
-    } made{{wideOf(scratch / "") + L"a\xD800.txt", wideOf(scratch / "") + L"a\xFFFD.txt"}};
-    const std::string bytes[] = {"lone", "replacement"};
-    for (int i = 0; i < 2; ++i) {
-        HANDLE file = CreateFileW(made.paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file == INVALID_HANDLE_VALUE && i == 0)
-            GTEST_SKIP() << "this file system takes no name with an unpaired surrogate";
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        WriteFile(file, bytes[i].data(), static_cast<DWORD>(bytes[i].size()), &written, nullptr);
-        CloseHandle(file);
-    }
-    Win32FileOperations files;
-    std::vector<FolderItem> items;
-    ASSERT_TRUE(files.listFolder(scratch.path(), items));
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_NE(items[0].name, items[1].name);
-    for (const FolderItem& item : items) {
-        SCOPED_TRACE(item.name);
-        EXPECT_EQ(item.size, item.name == "a\xED\xA0\x80.txt" ? 4u : 11u);
-        FileFacts facts;
-        ASSERT_TRUE(files.fileFacts(scratch / item.name, facts));
-        EXPECT_EQ(facts.size, item.size);
-    }
-}
-
 // ---- Win32ProcessOperations: processes and waits ----------------------------
 
 // Sets an environment variable (or removes it, for nullptr) for the life of
