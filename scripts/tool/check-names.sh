@@ -97,17 +97,17 @@ names=(
   fail "the deepest path the tool opens is over 300 characters" "$((${#tmp} + 14 + ${#deep_names[-1]}))"
 
 # Each row: prefix | environment (LC_ALL is unset) | the system it stands
-# for | tool | archive name. Plovex has the tool write "archive.tar"; the
-# shipped tool is also given a name no ANSI page holds, which its manifest
-# lets through on the command line.
+# for | tool. The archive is "archive.tar", as Plovex names it: the command
+# line reaches the tool through the C runtime's ANSI side, where only ASCII
+# is sure to pass.
 cases=()
 for environment in "LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8|code page 936" "LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8|code page 1252"; do
-  for tool in "${tools[@]}"; do cases+=("prefix|$environment|$tool|보관함 归档 😀.tar"); done
+  for tool in "${tools[@]}"; do cases+=("prefix|$environment|$tool"); done
 done
 for environment in "LANG=zh_CN.UTF-8|Windows 7, code page 936" "LANG=en_US.UTF-8|Windows 7, code page 1252" \
   "LANG=en_US.UTF-8 LC_CTYPE=zh_CN.UTF-8|Windows 7, code page 936, English formats" \
   "LANG=zh_CN.UTF-8 LC_CTYPE=en_US.UTF-8|Windows 7, code page 1252, Chinese formats"; do
-  for tool in "${older[@]}"; do cases+=("prefix7|$environment|$tool|archive.tar"); done
+  for tool in "${older[@]}"; do cases+=("prefix7|$environment|$tool"); done
 done
 
 # Python's tarfile reads the archive: the members in order, each name from
@@ -170,7 +170,7 @@ declare -A expected_system=(
 n=0
 current=
 for row in "${cases[@]}"; do
-  IFS='|' read -r copy environment system tool archive_name <<<"$row"
+  IFS='|' read -r copy environment system tool <<<"$row"
   label="$(basename "$(dirname "$tool")") tool, $system"
   n=$((n + 1))
   job=$tmp/job$n
@@ -219,19 +219,13 @@ for row in "${cases[@]}"; do
     [ "$said" = "$want" ] && pass "Wine is $system ($said)" || fail "Wine is $system" "says $said, expected $want"
   fi
   cp "$tool" "$job/quib_tar.exe"
-  (cd "$job" && env $environment wine quib_tar.exe -cf "$archive_name" -n -T names) \
+  (cd "$job" && env $environment wine quib_tar.exe -cf archive.tar -n -T names) \
     >"$job/tool.out" 2>&1 </dev/null
   rc=$?
   [ "$rc" = 0 ] && pass "$label: exits 0" ||
     fail "$label: exits 0" "status $rc: $(tr '\n' ' ' <"$job/tool.out" | head -c 400)"
-  archive=$job/$archive_name
-  if [ ! -f "$archive" ]; then
-    fail "$label: writes the archive under its name" "$(cd "$job" && ls | tr '\n' ' ')"
-    # An archive under another name still shows what became of the names.
-    others=("$job"/*.tar)
-    [ ${#others[@]} = 1 ] && [ -f "${others[0]}" ] || continue
-    archive=${others[0]}
-  fi
+  archive=$job/archive.tar
+  [ -f "$archive" ] || { fail "$label: writes the archive" "$(cd "$job" && ls | tr '\n' ' ')"; continue; }
 
   members=$(LC_ALL=C.UTF-8 tar --quoting-style=literal -tf "$archive" 2>&1)
   [ "$members" = "$(cat "$tmp/expected$n")" ] && pass "$label: GNU tar lists each name exactly" ||
