@@ -67,6 +67,7 @@ for copy in prefix prefix7; do
 done
 sed -i 's/^"Version"="win10"$/"Version"="win7"/' "$tmp/prefix7/user.reg"
 unset LC_ALL LANG
+
 failures=0
 pass() { echo "ok   $1"; }
 fail() { echo "FAIL $1${2:+: $2}"; failures=$((failures + 1)); }
