@@ -108,7 +108,6 @@ void MainWindow::centreWindow() {
 }
 
 void MainWindow::startPacking() {
-    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload,
-            codePage_)
+    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload)
         .run();
 }

@@ -9,7 +9,6 @@
 #include "../packing/win32/destination_dialog.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
-#include "../services/win32/tool_code_page.h"
 #include "../services/win32/win32_file_operations.h"
 #include "../services/win32/win32_process_operations.h"
 #include "control_job_view.h"
@@ -59,8 +58,6 @@ private:
     void startPacking();
 
     HINSTANCE instance_ = nullptr;
-    // Which names the tool can read, and in which bytes.
-    ToolCodePage codePage_;
 
     std::unique_ptr<DialogWindow> window_;
     std::unique_ptr<PushButton> deleteSelectedButton_;

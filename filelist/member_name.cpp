@@ -1,6 +1,6 @@
 #include "member_name.h"
 
-#include "../services/code_page.h"
+#include "../services/utf8_text.h"
 
 std::string memberNameOf(const std::string& path) {
     std::string text = path;

@@ -149,7 +149,7 @@ std::string PackJob::askDestination() {
 
 PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t count, JobProgress& progress) {
     WorkFolder work(fs_);
-    EntryStaging staging(files_, fs_, processes_, progress, codePage_);
+    EntryStaging staging(files_, fs_, processes_, progress);
     Outcome outcome;
 
     bool staged = stage(count, staging, progress);
@@ -188,9 +188,8 @@ bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progr
     JobScript script = makeJobScript(staging.toolNames(), staging.literalNames());
     progress.reach(JobProgress::kStaged);
 
-    // Every name staged is one the tool's code page holds.
-    std::string names;
-    if (!codePage_.toToolText(script.namesFile, names)) return false;
+    // The tool reads its names in UTF-8 on every Windows.
+    const std::string& names = script.namesFile;
     if (!fs_.writeFileBytes(work.file(WorkFolder::kNamesFileName), names.data(), names.size())) return false;
     return fs_.writeFileBytes(work.file(WorkFolder::kScriptName), script.text.data(),
                               script.text.size());

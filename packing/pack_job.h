@@ -3,7 +3,6 @@
 #include <string>
 
 #include "../filelist/file_list.h"
-#include "../services/code_page.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
 #include "job_progress.h"
@@ -19,9 +18,8 @@
 class PackJob {
 public:
     PackJob(const FileList& files, SaveDialog& dialog, JobView& view, FileOperations& fs,
-            ProcessOperations& processes, const ToolPayload& payload, const CodePage& codePage)
-        : files_(files), dialog_(dialog), view_(view), fs_(fs), processes_(processes),
-          payload_(payload), codePage_(codePage) {}
+            ProcessOperations& processes, const ToolPayload& payload)
+        : files_(files), dialog_(dialog), view_(view), fs_(fs), processes_(processes), payload_(payload) {}
 
     void run();
 
@@ -51,5 +49,4 @@ private:
     FileOperations& fs_;
     ProcessOperations& processes_;
     const ToolPayload& payload_;
-    const CodePage& codePage_;
 };

@@ -1,5 +1,6 @@
 #include "staging.h"
 
+#include "../services/utf8_text.h"
 #include "system_folder.h"
 #include "work_folder.h"
 
@@ -144,12 +145,9 @@ bool EntryStaging::onWorkVolume(const FileEntry& entry) {
     return !workVolume_.empty() && foldedCase(known->second) == foldedCase(workVolume_);
 }
 
-// A name the tool's code page cannot hold (on a system that runs the tool in
-// the ANSI code page) would reach the tool as another name.
-bool EntryStaging::toolCanRead(const std::string& name) const {
-    std::string toolText;
-    return codePage_.toToolText(name, toolText);
-}
+// The tool reads its names in UTF-8. A name with an unpaired surrogate has
+// no UTF-8 spelling: any the tool were given would name another file.
+bool EntryStaging::toolCanRead(const std::string& name) { return isUtf8(name); }
 
 EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {
     if (!plan.stageable) return Staged::None;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "../filelist/file_list.h"
-#include "../services/code_page.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
 #include "event_pacer.h"
@@ -22,9 +21,8 @@ public:
     // Entries per staging folder.
     static constexpr std::size_t kFolderLimit = 64;
 
-    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress,
-                 const CodePage& codePage)
-        : files_(files), fs_(fs), progress_(progress), codePage_(codePage), pacer_(processes) {}
+    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress)
+        : files_(files), fs_(fs), progress_(progress), pacer_(processes) {}
 
     // Stages entries 0 to count-1 in list order, the window answering
     // meanwhile and the bar following the bytes staged.
@@ -78,7 +76,7 @@ private:
     Plan surveyEntry(std::size_t index);
     bool surveyFolder(const Item& folder, Plan& plan);
     bool onWorkVolume(const FileEntry& entry);
-    bool toolCanRead(const std::string& name) const;
+    static bool toolCanRead(const std::string& name);
 
     Staged stageEntry(Plan& plan);
     bool putTopLevel(const Item& item, Plan& plan);
@@ -99,7 +97,6 @@ private:
     const FileList& files_;
     FileOperations& fs_;
     JobProgress& progress_;
-    const CodePage& codePage_;
     EventPacer pacer_;
     StagingFolders folders_{kFolderLimit};
     std::string stagingPath_;

@@ -1,7 +1,7 @@
 #include "system_folder.h"
 
 #include "../filelist/member_name.h"
-#include "../services/code_page.h"
+#include "../services/utf8_text.h"
 
 std::string pathPastRedirection(const std::string& path, const std::string& redirected) {
     if (redirected.empty() || path.size() < redirected.size()) return path;

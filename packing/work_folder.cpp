@@ -1,7 +1,7 @@
 #include "work_folder.h"
 
 #include "../filelist/member_name.h"
-#include "../services/code_page.h"
+#include "../services/utf8_text.h"
 
 namespace {
 

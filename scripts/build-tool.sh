@@ -6,6 +6,7 @@
 #
 #   scripts/build-tool.sh [i686|x86_64|native] [--force] [--unpatched]
 #   scripts/build-tool.sh [i686|x86_64] [--force] --c-locale
+#   scripts/build-tool.sh [i686|x86_64] [--force] --no-manifest
 #   scripts/build-tool.sh [i686|x86_64] --verify-reproducible
 #
 # i686 is the build that ships, and the one the tests run wherever the machine
@@ -15,8 +16,11 @@
 # comes, for comparison. --c-locale, for tests only, is the shipped tool with
 # bsdtar's setlocale(LC_ALL, "") made setlocale(LC_ALL, "C"): where Windows'
 # msvcrt leaves it, since msvcrt accepts no UTF-8 locale, while Wine's may
-# accept one. The result goes to $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe
-# (native: .../native/bsdtar; unpatched: <arch>-unpatched/; <arch>-c-locale/)
+# accept one. --no-manifest, for tests only, is the shipped tool without its
+# manifest: as Windows 7 to 10 version 1809 run it, which ignore the manifest's
+# code page. The result goes to $PLOVEX_TOOL_CACHE/<arch>/quib_tar.exe
+# (native: .../native/bsdtar; unpatched: <arch>-unpatched/; <arch>-c-locale/;
+# <arch>-no-manifest/)
 # and is built once per machine: a stamp beside it names the source version,
 # the patches, the manifest, the toolchain and this recipe, and while they
 # match the script only prints the path. The path is always the last line of
@@ -32,6 +36,7 @@ patch_files=("$here/scripts/tool/no-link-resolver.patch" "$here/scripts/tool/utf
 # The .rc names the manifest, which windres finds beside it.
 resource_files=("$here/scripts/tool/quib_tar.rc" "$here/scripts/tool/quib_tar.manifest")
 c_locale=0
+no_manifest=0
 for arg in "$@"; do
   case $arg in
     i686|x86_64|native) arch=$arg ;;
@@ -39,12 +44,15 @@ for arg in "$@"; do
     --verify-reproducible) mode=verify ;;
     --unpatched) patch_files=() resource_files=() ;;
     --c-locale) c_locale=1 ;;
-    *) echo "usage: $0 [i686|x86_64|native] [--force | --verify-reproducible] [--unpatched | --c-locale]" >&2; exit 2 ;;
+    --no-manifest) no_manifest=1 resource_files=() ;;
+    *) echo "usage: $0 [i686|x86_64|native] [--force | --verify-reproducible] [--unpatched | --c-locale | --no-manifest]" >&2; exit 2 ;;
   esac
 done
 [ "$mode" = verify ] && [ "$arch" = native ] && { echo "$0: --verify-reproducible is for the Windows tool" >&2; exit 2; }
 [ "$c_locale" = 1 ] && { [ "$arch" = native ] || [ ${#patch_files[@]} = 0 ]; } &&
   { echo "$0: --c-locale is a variant of the shipped Windows tool" >&2; exit 2; }
+[ "$no_manifest" = 1 ] && { [ "$arch" = native ] || [ ${#patch_files[@]} = 0 ] || [ "$c_locale" = 1 ]; } &&
+  { echo "$0: --no-manifest is a variant of the shipped Windows tool" >&2; exit 2; }
 # The manifest is Windows'; the native build takes the same patches.
 [ "$arch" = native ] && resource_files=()
 
@@ -53,6 +61,7 @@ cache=$PLOVEX_TOOL_CACHE
 variant=$arch
 [ ${#patch_files[@]} -gt 0 ] || variant=$arch-unpatched
 [ "$c_locale" = 0 ] || variant=$arch-c-locale
+[ "$no_manifest" = 0 ] || variant=$arch-no-manifest
 out_dir=$cache/$variant
 exe=$out_dir/quib_tar.exe
 built=bsdtar.exe

@@ -12,10 +12,10 @@ recipe=$(sha256sum < "${BASH_SOURCE[0]}" | cut -d' ' -f1)
 mkdir -p "$WINEPREFIX"
 wine wineboot -i >/dev/null 2>&1
 reg() { wine reg add "$@" /f >/dev/null 2>&1; }
-# Our users run Windows 10 and 11. A 32-bit prefix says Windows 7, where the
-# program counts every name outside the ANSI code page as missing (the tool's
-# UTF-8 manifest is honoured from Windows 10 version 1903 on); Wine 8's
-# "win10" is 10.0.18362, that very version.
+# Our users run Windows 10 and 11; Wine 8's "win10" is 10.0.18362, version
+# 1903, from which Windows honours the tool's UTF-8 manifest. A 32-bit prefix
+# says Windows 7 otherwise: the name checks and some end-to-end scenarios
+# run in a copy that says so.
 reg 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10
 # A crash must fail a test, not wait for a click on a dialog.
 reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0

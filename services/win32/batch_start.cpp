@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "../code_page.h"
+#include "../utf8_text.h"
 #include "wide_path.h"
 
 namespace {

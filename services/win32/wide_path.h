@@ -4,6 +4,8 @@
 // The program keeps names in UTF-8; the system takes them in UTF-16. These
 // convert at the boundary, and make paths of any length reachable.
 
+// An unpaired surrogate goes both ways as its own three bytes, never as
+// U+FFFD, which is another name.
 std::wstring wideOf(const std::string& utf8);
 std::string utf8Of(const std::wstring& wide);
 std::string utf8Of(const wchar_t* wide);

@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "../code_page.h"
+#include "../utf8_text.h"
 #include "file_identity.h"
 #include "file_permissions.h"
 #include "reparse_link.h"

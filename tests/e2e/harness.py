@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+from contextlib import contextmanager
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -347,6 +348,27 @@ class Harness:
                 status = None
             out.seek(0)
             return status, out.read()
+
+    @contextmanager
+    def reporting_windows(self, version, number):
+        """For the programs started inside: the prefix says it is the Windows
+        of Wine's name `version` ("win7"), whose version is `number`
+        ("6.1.7601"); afterwards it says Windows 10 again, as make-prefix.sh
+        left it. Everything else stays as the prefix has it."""
+        self._set_wine_version(version)
+        try:
+            status, out = self.run_wine(["wine", "cmd", "/c", "ver"], 60)
+            said = out.decode("utf-8", "replace").strip()
+            expect(status == 0 and number in said, f"Wine says {said!r}, not Windows {number}")
+            yield
+        finally:
+            self._set_wine_version("win10")
+
+    def _set_wine_version(self, version):
+        status, _ = self.run_wine(["wine", "reg", "add", "HKCU\\Software\\Wine", "/v", "Version", "/t", "REG_SZ",
+                                   "/d", version, "/f"], 60)
+        if status != 0:
+            raise ScenarioFailure(f"could not make the prefix say {version}")
 
     def drop(self, paths, point, timeout_ms=15000):
         """Drops files with the X drag source; returns its exit status

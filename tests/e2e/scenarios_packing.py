@@ -460,11 +460,29 @@ def unicode_names(h):
     pack_unicode_names(h, "unicode", UNICODE_SPECS)
 
 
+CP1252_SPECS = [("中文 报告.txt", 400), ("归档.dat", 900)] + UNICODE_SPECS[:2]
+
+
 @scenario("chinese-names-cp1252")
 def chinese_names_cp1252(h):
     """The same on a Western system (code page 1252), with Chinese names."""
-    pack_unicode_names(h, "cp1252", [("中文 报告.txt", 400), ("归档.dat", 900)] + UNICODE_SPECS[:2],
-                       locale="en_US.UTF-8")
+    pack_unicode_names(h, "cp1252", CP1252_SPECS, locale="en_US.UTF-8")
+
+
+# Where Wine says Windows 7, as it makes a prefix: the names file is UTF-8
+# whatever the Windows.
+@scenario("unicode-names-win7")
+def unicode_names_win7(h):
+    """Names code page 936 cannot hold, where the system says Windows 7."""
+    with h.reporting_windows("win7", "6.1.7601"):
+        pack_unicode_names(h, "unicode7", UNICODE_SPECS)
+
+
+@scenario("chinese-names-cp1252-win7")
+def chinese_names_cp1252_win7(h):
+    """Chinese names in code page 1252, where the system says Windows 7."""
+    with h.reporting_windows("win7", "6.1.7601"):
+        pack_unicode_names(h, "cp1252-7", CP1252_SPECS, locale="en_US.UTF-8")
 
 
 @scenario("deep-folder")

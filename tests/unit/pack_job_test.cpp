@@ -6,7 +6,6 @@
 
 #include "../../packing/destination_path.h"
 #include "../../packing/pack_job.h"
-#include "fake_code_page.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
 
@@ -41,10 +40,9 @@ protected:
     bool workFolderLeft() const { return sys.exists(kWork); }
 
     FakeListRows rows;
-    Utf8Tool codePage;
     FileList files{rows};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
+    PackJob job{files, sys, sys, sys, sys, kPayload};
 };
 
 TEST_F(PackJobTest, EmptyListShowsNoDialog) {
@@ -718,10 +716,9 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         const auto before = sys.files;
         sys.answer = row.destination;
         FakeListRows listRows;
-        Utf8Tool codePage;
         FileList list{listRows};
         for (const std::string& path : row.dropped) list.addFile(path);
-        PackJob job{list, sys, sys, sys, sys, kPayload, codePage};
+        PackJob job{list, sys, sys, sys, sys, kPayload};
         job.run();
         EXPECT_EQ(sys.log.back(), "buttons on");
         const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");

@@ -8,7 +8,6 @@
 
 #include "../../packing/pack_job.h"
 #include "../../packing/system_folder.h"
-#include "fake_code_page.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
 
@@ -50,10 +49,9 @@ protected:
     bool packedWhole() const { return sys.progress.back() == 100 && sys.shownRows.empty(); }
 
     FakeListRows rows;
-    Utf8Tool codePage;
     FileList files{rows};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload, codePage};
+    PackJob job{files, sys, sys, sys, sys, kPayload};
     std::string names, script;
     std::vector<std::string> staged;  // as the tool finds it
 };
@@ -322,33 +320,39 @@ TEST_F(Staging, DroppedSystemFolderOfA32BitProgramIsReadWhereTheUserSawIt) {
 
 namespace {
 
-// The tool reads UTF-8 where the system honours its manifest; elsewhere it
-// runs in the ANSI code page, and a name that page cannot hold would reach
-// it as another name. Such a name counts as missing, and the names file
-// holds the rest in the page's bytes.
-TEST(ToolCodePage, DecidesWhichNamesArePackedAndTheNamesFilesBytes) {
-    const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87";  // "中", "文": in code page 936
-    const std::string bo = "\xEB\xB3\xB4";                             // "보": not
+// The tool reads its names in UTF-8 on every Windows: the names file is the
+// names' own UTF-8 text, whatever their script. A name the system gave with
+// an unpaired UTF-16 surrogate (its unit kept as three bytes of its own) has
+// no UTF-8 spelling: it counts as not packed, on its own or in a folder,
+// though the file is there, and the rest is packed.
+TEST(ToolNames, AreTheUtf8TextOfTheStagedNamesAndALoneSurrogateIsNotPacked) {
+    const std::string zhong = "\xE4\xB8\xAD", bo = "\xEB\xB3\xB4", smile = "\xF0\x9F\x98\x80";
+    const std::string nandu = "\xC3\x91" "and\xC3\xBA.txt";
+    const std::string lone = "\xED\xA0\x80";  // U+D800 alone
     struct Row {
         const char* what;
-        bool utf8;
+        std::vector<std::string> dropped;  // below D:\src\ ("tree" is the folder)
         std::vector<int> shownRows;
         const char* archive;
         std::string names;
     };
     const Row rows[] = {
-        {"UTF-8", true, {}, "tar of 4",
-         "-C\nfiles/0\n" + zhong + ".txt\n" + bo + ".txt\ntree\ntree/" + wen + ".txt\ntree/" + bo + ".txt\n"},
-        {"code page 936", false, {1}, "tar of 2", "-C\nfiles/0\n\xD6\xD0.txt\ntree\ntree/\xCE\xC4.txt\n"},
+        {"Chinese, Hangul, emoji and Latin names, and a folder of them",
+         {zhong + ".txt", bo + smile + ".txt", nandu, "tree"}, {}, "tar of 4",
+         "-C\nfiles/0\n" + zhong + ".txt\n" + bo + smile + ".txt\n" + nandu + "\ntree\ntree/" + zhong + ".txt\n"},
+        {"a dropped name with a lone surrogate", {"a" + lone + ".txt", zhong + ".txt"}, {0}, "tar of 1",
+         "-C\nfiles/0\n" + zhong + ".txt\n"},
+        {"a lone surrogate inside a dropped folder", {"odd", zhong + ".txt"}, {0}, "tar of 2",
+         "-C\nfiles/0\nodd\nodd/b.txt\n" + zhong + ".txt\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FakePlatform sys;
-        sys.folders.insert({"D:\\src\\", "D:\\src\\tree\\"});
-        for (const std::string& path :
-             {"D:\\src\\" + zhong + ".txt", "D:\\src\\" + bo + ".txt", "D:\\src\\tree\\" + wen + ".txt",
-              "D:\\src\\tree\\" + bo + ".txt"})
-            sys.files[path] = {"bytes", false};
+        sys.folders.insert({"D:\\src\\", "D:\\src\\tree\\", "D:\\src\\odd\\"});
+        for (const std::string& name : {zhong + ".txt", bo + smile + ".txt", nandu,
+                                        "tree\\" + zhong + ".txt", "a" + lone + ".txt", "odd\\" + lone + ".txt",
+                                        std::string("odd\\b.txt")})
+            sys.files["D:\\src\\" + name] = {"bytes", false};
         sys.answer = "D:\\out\\" + bo + ".tar";
         std::string names;
         sys.onEvents = [&] {
@@ -356,10 +360,8 @@ TEST(ToolCodePage, DecidesWhichNamesArePackedAndTheNamesFilesBytes) {
         };
         FakeListRows listRows;
         FileList list{listRows};
-        list.onFilesDropped("D:\\src\\" + zhong + ".txt\r\nD:\\src\\" + bo + ".txt\r\nD:\\src\\tree");
-        Utf8Tool utf8;
-        AnsiTool gbk = gbkTool();
-        PackJob job{list, sys, sys, sys, sys, kPayload, row.utf8 ? static_cast<const CodePage&>(utf8) : gbk};
+        for (const std::string& name : row.dropped) list.addFile("D:\\src\\" + name);
+        PackJob job{list, sys, sys, sys, sys, kPayload};
         job.run();
         EXPECT_EQ(names, row.names);
         EXPECT_EQ(sys.shownRows, row.shownRows);

@@ -10,10 +10,8 @@
 #include "../../../packing/job_script.h"
 #include "test_support.h"
 #include "win32/batch_start.h"
-#include "win32/code_page_text.h"
 #include "win32/piece_copy.h"
 #include "win32/reparse_link.h"
-#include "win32/tool_code_page.h"
 #include "win32/wide_path.h"
 #include "win32/win32_file_operations.h"
 #include "win32/win32_process_operations.h"
@@ -425,46 +423,31 @@ TEST(Win32FileOperations, ReadsAFileAnotherHandleStillWrites) {
     EXPECT_FALSE(files.readFileBytes(scratch / "missing", 64, bytes));
 }
 
-// ---- Code pages -------------------------------------------------------------
+// ---- Names between UTF-16 and UTF-8 ----------------------------------------
 
-// Windows honours the tool's UTF-8 manifest from Windows 10 version 1903
-// (build 18362) on; before, the tool runs in the ANSI code page and only
-// names that page holds exactly reach it.
-TEST(ToolCodePage, IsUtf8WhereWindowsHonoursTheManifestElseTheAnsiPage) {
-    const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87.txt";  // "中文.txt"
-    const std::string hangul = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C.txt";  // "보고서.txt"
-    const std::string nandu = "\xC3\x91" "and\xC3\xBA";  // "Ñandú"
-    const std::string emoji = "\xF0\x9F\x98\x80";
+// A name is any sequence of UTF-16 units: an unpaired surrogate keeps three
+// bytes of its own both ways, never U+FFFD, which is another name.
+TEST(WideText, EveryUtf16NameGoesToUtf8AndBackAsItWas) {
     struct Row {
-        const char* what;
-        unsigned long major, build;
-        unsigned ansi;
-        unsigned toolCodePage;
-        std::vector<std::pair<std::string, const char*>> names;  // nullptr: cannot hold
+        std::wstring wide;
+        std::string utf8;
     };
     const Row rows[] = {
-        {"Windows 10 1903", 10, 18362, 936, CP_UTF8, {{hangul, "="}, {emoji, "="}, {chinese, "="}}},
-        {"Windows 11", 10, 22631, 1252, CP_UTF8, {{chinese, "="}, {nandu, "="}}},
-        {"Windows 10 1809", 10, 17763, 936, 936, {{chinese, "\xD6\xD0\xCE\xC4.txt"}, {hangul, nullptr}, {emoji, nullptr}}},
-        {"Windows 7", 6, 7601, 1252, 1252, {{nandu, "\xD1" "and\xFA"}, {chinese, nullptr}, {"plain.txt", "="}}},
+        {L"\x4E2D\x6587 \xBCF4.txt", "\xE4\xB8\xAD\xE6\x96\x87 \xEB\xB3\xB4.txt"},
+        {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {L"\xFFFD", "\xEF\xBF\xBD"},
+        {L"a\xD800.txt", "a\xED\xA0\x80.txt"},
+        {L"\xDC00", "\xED\xB0\x80"},
+        // A low surrogate before a high one is no pair.
+        {L"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        ToolCodePage codePage(row.major, row.build, row.ansi);
-        EXPECT_EQ(codePage.codePage(), row.toolCodePage);
-        for (const auto& name : row.names) {
-            std::string text = "stale";
-            const bool held = codePage.toToolText(name.first, text);
-            EXPECT_EQ(held, name.second != nullptr) << name.first;
-            if (held) {
-                EXPECT_EQ(text, std::string(name.second) == "=" ? name.first : name.second);
-            }
-        }
+        SCOPED_TRACE(row.utf8);
+        EXPECT_EQ(utf8Of(row.wide), row.utf8);
+        EXPECT_EQ(wideOf(row.utf8), row.wide);
     }
-    // Wine 8 says it is Windows 10 build 19043 or so; a version told by
-    // GetVersionEx to a program without a compatibility manifest would say
-    // Windows 8, and every name outside the ANSI page would count as missing.
-    EXPECT_EQ(ToolCodePage().codePage(), static_cast<unsigned>(CP_UTF8));
+    // Bytes that are no character stand each for itself as U+FFFD.
+    EXPECT_EQ(wideOf("\xC0\xAF|\xE4\xB8|\x80"), L"\xFFFD\xFFFD|\xFFFD\xFFFD|\xFFFD");
 }
 
 // ---- Win32ProcessOperations: processes and waits ----------------------------
