@@ -192,13 +192,10 @@ bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) 
 
 bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& plan) {
     FileFacts facts;
-    // Nobody can vouch for the bytes of a file another program is writing:
-    // it is not packed, as one that cannot be read.
-    if (!fs_.fileFactsForReading(item.source, facts) || facts.heldForWriting) return false;
     // A link shares its attributes with the user's file: a read-only one
     // could be deleted only by changing the user's file.
     if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {
-        const LinkResult linked = fs_.createHardLink(item.source, target);
+        const LinkResult linked = fs_.createHardLink(item.source, target, facts);
         if (linked == LinkResult::Made) {
             linked_.push_back(Linked{plan.entry, item.source, facts});
             addStaged(item.size);
@@ -212,6 +209,9 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
             plan.linksRefused = true;
         }
     }
+    // Nobody can vouch for the bytes of a file another program is writing:
+    // it is not packed, as one that cannot be read.
+    if (!fs_.fileFactsForReading(item.source, facts) || facts.heldForWriting) return false;
     const unsigned long long before = stagedBytes_;
     const auto staged = [this, before](unsigned long long done) {
         progress_.staging(before + done, totalBytes_);

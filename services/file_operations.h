@@ -81,8 +81,9 @@ public:
     // "\\server\share\"; "" when it cannot be told.
     virtual std::string volumeOf(const std::string& path) = 0;
     // Gives the file at `source` the second name `target`: one file, its
-    // bytes and attributes shared.
-    virtual LinkResult createHardLink(const std::string& source, const std::string& target) = 0;
+    // bytes and attributes shared. `facts` are the file's as it was linked.
+    // Unavailable while another program has it open for writing.
+    virtual LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) = 0;
     // A new file at `target` with the source's bytes and last-write time,
     // copied piece by piece, `progress` told after each piece. The copy is
     // never read-only. Fails when something is at the target already or

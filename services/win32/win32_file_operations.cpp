@@ -121,6 +121,14 @@ unsigned long long fromHalves(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
+// What an open file tells of itself, not a folder listing's, which may be older.
+void factsFrom(const BY_HANDLE_FILE_INFORMATION& info, FileFacts& facts) {
+    facts.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.size = fromHalves(info.nFileSizeHigh, info.nFileSizeLow);
+    facts.lastWrite = fromHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+}
+
 }  // namespace
 
 bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
@@ -146,15 +154,11 @@ bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts
         facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
         return facts.heldForWriting;
     }
-    // The open file's own facts, not a folder listing's, which may be older.
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = GetFileInformationByHandle(file, &info) != 0;
     CloseHandle(file);
     if (!known) return false;
-    facts.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    facts.size = fromHalves(info.nFileSizeHigh, info.nFileSizeLow);
-    facts.lastWrite = fromHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    factsFrom(info, facts);
     return true;
 }
 
@@ -167,19 +171,27 @@ std::string Win32FileOperations::volumeOf(const std::string& path) {
     return plainPath(root);
 }
 
-LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target) {
+LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target,
+                                               FileFacts& facts) {
     // Sharing belongs to the file, whichever name opens it. A program that
     // holds the file without letting others read it would keep the tool from
-    // reading the link; one that does not let others delete it (as a program
-    // writing the file does) would keep the clean-up from deleting the link.
-    // So the file is opened first as the tool and the clean-up open it, and
-    // held meanwhile; where that fails, the caller copies it instead (also a
-    // file the user may not delete: a copy is always safe).
+    // reading the link; one that does not let others delete it would keep
+    // the clean-up from deleting the link; one that writes it leaves bytes
+    // nobody can vouch for. So the file is opened first as the tool and the
+    // clean-up open it, letting no writer in, and held meanwhile; where that
+    // fails, the caller copies it instead or leaves it out. The same open
+    // tells the file's facts: a look of its own costs as much again.
+    facts = FileFacts();
     const std::wstring sourcePath = widePath(source);
-    HANDLE opened = CreateFileW(sourcePath.c_str(), GENERIC_READ | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE opened = CreateFileW(sourcePath.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return LinkResult::Unavailable;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(opened, &info)) {
+        CloseHandle(opened);
+        return LinkResult::Unavailable;
+    }
+    factsFrom(info, facts);
     const bool linked = CreateHardLinkW(widePath(target).c_str(), sourcePath.c_str(), nullptr) != 0;
     CloseHandle(opened);
     return linked ? LinkResult::Made : LinkResult::Refused;

@@ -19,7 +19,7 @@ public:
     bool fileFacts(const std::string& path, FileFacts& facts) override;
     bool fileFactsForReading(const std::string& path, FileFacts& facts) override;
     std::string volumeOf(const std::string& path) override;
-    LinkResult createHardLink(const std::string& source, const std::string& target) override;
+    LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;
     bool listFolder(const std::string& path, std::vector<FolderItem>& items) override;

@@ -146,8 +146,9 @@ public:
         log.push_back("volume " + path);
         return path.size() >= 3 && path[1] == ':' ? path.substr(0, 3) : std::string();
     }
-    LinkResult createHardLink(const std::string& source, const std::string& target) override {
+    LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override {
         log.push_back("link " + source + " > " + target);
+        facts = FileFacts();
         const std::string from = normal(source);
         if (linksRefused || from.compare(0, 3, target, 0, 3) != 0) return LinkResult::Refused;
         auto found = files.find(from);
@@ -155,6 +156,7 @@ public:
         if (taken(target) || !folders.count(parentOf(target))) return LinkResult::Refused;
         files[target] = found->second;
         linkedTo[target] = from;
+        fileFacts(from, facts);
         return LinkResult::Made;
     }
     // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`.

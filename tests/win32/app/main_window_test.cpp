@@ -51,7 +51,8 @@ public:
     bool fileFactsForReading(const std::string& path, FileFacts& facts) override { return fileFacts(path, facts); }
     bool flushFile(const std::string&, const std::function<void()>&) override { return look(); }
     std::string volumeOf(const std::string&) override { return std::string(); }
-    LinkResult createHardLink(const std::string&, const std::string&) override {
+    LinkResult createHardLink(const std::string&, const std::string&, FileFacts& facts) override {
+        facts = FileFacts();
         return look() ? LinkResult::Made : LinkResult::Refused;
     }
     bool copyInPieces(const std::string&, const std::string&, CopyLifetime, const CopyProgress&) override {

@@ -220,21 +220,28 @@ TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
     writeTextFile(scratch / "user.txt", "the user's bytes");
     makeFolder(scratch / "work");
     Win32FileOperations files;
-    ASSERT_EQ(files.createHardLink(scratch / "user.txt", scratch / "work\\user.txt"), LinkResult::Made);
+    FileFacts linked;
+    ASSERT_EQ(files.createHardLink(scratch / "user.txt", scratch / "work\\user.txt", linked), LinkResult::Made);
     EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
+    // Told by the open that made the link, as fileFacts tells them.
+    FileFacts listed;
+    ASSERT_TRUE(files.fileFacts(scratch / "user.txt", listed));
+    EXPECT_EQ(linked.size, 16u);
+    EXPECT_EQ(linked.lastWrite, listed.lastWrite);
     // A name taken already is not replaced.
     writeTextFile(scratch / "other.txt", "other");
-    EXPECT_EQ(files.createHardLink(scratch / "other.txt", scratch / "work\\user.txt"), LinkResult::Refused);
+    EXPECT_EQ(files.createHardLink(scratch / "other.txt", scratch / "work\\user.txt", linked), LinkResult::Refused);
     EXPECT_EQ(readTextFile(scratch / "work\\user.txt"), "the user's bytes");
     EXPECT_TRUE(files.deleteDirectoryTree(scratch / "work"));
     EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
-    EXPECT_EQ(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt"),
+    EXPECT_EQ(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt", linked),
               LinkResult::Unavailable);
 }
 
 // Another program holding the file: a link is made only where the tool can
-// read it and the clean-up delete it while that program holds on; a file
-// is held for writing while that program may write it or lets nobody read.
+// read it and the clean-up delete it while that program holds on, and no
+// writer; a file is held for writing while that program may write it or
+// lets nobody read.
 struct Holder {
     const char* what;
     DWORD access;
@@ -249,16 +256,21 @@ const Holder kHolders[] = {
     {"reader sharing everything", GENERIC_READ, kShareAll, true, false},
     {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false, true},
     {"writer letting others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true},
-    {"writer sharing everything", GENERIC_WRITE, kShareAll, true, true},
+    {"writer sharing everything", GENERIC_WRITE, kShareAll, false, true},
 };
+
+// A file of four bytes at `path`, opened as `holder` opens it.
+HANDLE holdFile(const std::string& path, const Holder& holder) {
+    writeTextFile(path, "held");
+    return CreateFileA(path.c_str(), holder.access, holder.sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
 
 TEST(Win32FileOperations, FactsForReadingTellWhileAWriterHoldsTheFile) {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.what);
         ScratchFolder scratch;
-        writeTextFile(scratch / "held.txt", "held");
-        HANDLE held = CreateFileA((scratch / "held.txt").c_str(), holder.access, holder.sharing, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE held = holdFile(scratch / "held.txt", holder);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         Win32FileOperations files;
         FileFacts facts;
@@ -294,12 +306,11 @@ TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) 
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.what);
         ScratchFolder scratch;
-        writeTextFile(scratch / "held.txt", "held");
-        HANDLE held = CreateFileA((scratch / "held.txt").c_str(), holder.access, holder.sharing, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE held = holdFile(scratch / "held.txt", holder);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         Win32FileOperations files;
-        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt"),
+        FileFacts linked;
+        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt", linked),
                   holder.linked ? LinkResult::Made : LinkResult::Unavailable);
         EXPECT_EQ(exists(scratch / "link.txt"), holder.linked);
         if (holder.linked) {
@@ -307,7 +318,7 @@ TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) 
             EXPECT_TRUE(files.deleteFile(scratch / "link.txt"));
         }
         CloseHandle(held);
-        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt"), LinkResult::Made);
+        EXPECT_EQ(files.createHardLink(scratch / "held.txt", scratch / "link.txt", linked), LinkResult::Made);
         EXPECT_TRUE(files.deleteFile(scratch / "link.txt"));
         EXPECT_EQ(readTextFile(scratch / "held.txt"), "held");
     }
@@ -384,7 +395,7 @@ TEST(Win32FileOperations, EveryOperationReachesPathsLongerThanMaxPath) {
     EXPECT_EQ(facts.size, 5u);
     EXPECT_TRUE(files.copyInPieces(a, deep + "\\b.txt", CopyLifetime::Temporary,
                                    [](unsigned long long) { return true; }));
-    EXPECT_EQ(files.createHardLink(a, deep + "\\c.txt"), LinkResult::Made);
+    EXPECT_EQ(files.createHardLink(a, deep + "\\c.txt", facts), LinkResult::Made);
     EXPECT_TRUE(files.moveFile(deep + "\\b.txt", deep + "\\d.txt"));
     EXPECT_TRUE(files.replaceFile(deep + "\\d.txt", deep + "\\e.txt"));
     std::vector<FolderItem> items;
