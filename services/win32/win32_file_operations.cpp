@@ -121,12 +121,19 @@ unsigned long long fromHalves(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
-// What an open file tells of itself, not a folder listing's, which may be older.
-void factsFrom(const BY_HANDLE_FILE_INFORMATION& info, FileFacts& facts) {
-    facts.isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    facts.size = fromHalves(info.nFileSizeHigh, info.nFileSizeLow);
-    facts.lastWrite = fromHalves(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+// What an open file tells of itself, not a folder listing's, which may be
+// older. Not GetFileInformationByHandle: it asks for the volume's serial
+// number too, which under Wine is a call to another process each time.
+bool factsOfOpenFile(HANDLE file, FileFacts& facts) {
+    FILE_BASIC_INFO basic;
+    LARGE_INTEGER size;
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !GetFileSizeEx(file, &size))
+        return false;
+    facts.isFolder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.size = static_cast<unsigned long long>(size.QuadPart);
+    facts.lastWrite = static_cast<unsigned long long>(basic.LastWriteTime.QuadPart);
+    return true;
 }
 
 }  // namespace
@@ -154,12 +161,9 @@ bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts
         facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
         return facts.heldForWriting;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    const bool known = factsOfOpenFile(file, facts);
     CloseHandle(file);
-    if (!known) return false;
-    factsFrom(info, facts);
-    return true;
+    return known;
 }
 
 std::string Win32FileOperations::volumeOf(const std::string& path) {
@@ -186,12 +190,10 @@ LinkResult Win32FileOperations::createHardLink(const std::string& source, const 
     HANDLE opened = CreateFileW(sourcePath.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return LinkResult::Unavailable;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(opened, &info)) {
+    if (!factsOfOpenFile(opened, facts)) {
         CloseHandle(opened);
         return LinkResult::Unavailable;
     }
-    factsFrom(info, facts);
     const bool linked = CreateHardLinkW(widePath(target).c_str(), sourcePath.c_str(), nullptr) != 0;
     CloseHandle(opened);
     return linked ? LinkResult::Made : LinkResult::Refused;
