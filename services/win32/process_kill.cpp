@@ -89,8 +89,7 @@ bool sameFileNameIgnoringCase(const std::string& a, const std::string& b) {
     const std::wstring wideA = wideFromAnsi(a);
     const std::wstring wideB = wideFromAnsi(b);
     if (wideA.empty() || wideB.empty()) return a.empty() && b.empty();
-    return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+    return sameFileName(wideA, wideB);
 }
 
 int KillProcess(const std::string& windowTitleOrExeName) {
