@@ -8,9 +8,6 @@ namespace {
 // than packing a small file. ".\" finds the tool in the work folder also
 // where NoDefaultCurrentDirectoryInExePath keeps cmd from looking there.
 const char kToolCommand[] = ".\\quib_tar -cf ";
-// -n: each name stands for itself; a folder's contents are named one by one,
-// since they may lie in more than one staging folder.
-const char kOneByOne[] = " -n";
 // Whatever the tool says (a file it could not read) goes nowhere.
 const char kDiscardListing[] = " 2>nul";
 // The space before ">" keeps a one-digit status from being read as the
@@ -72,7 +69,10 @@ std::string scriptArgument(const std::string& name) {
 bool needsLiteralNames(const std::string& name) { return name == kChangeFolder; }
 
 JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames) {
-    std::string line = kToolCommand + scriptArgument(WorkFolder::kArchiveName) + kOneByOne;
+    // The tool walks each folder it is given: a folder's contents may lie in
+    // several staging folders, each named, and it stores the folder itself
+    // once.
+    std::string line = kToolCommand + scriptArgument(WorkFolder::kArchiveName);
     if (literalNames)
         line += std::string(" -C ") + WorkFolder::kStagingFolderName + "/" + folderName(0) + " --null";
     line += std::string(" -T ") + WorkFolder::kNamesFileName + kDiscardListing;

@@ -28,8 +28,9 @@ bool needsLiteralNames(const std::string& name);
 // the tool's exit status. The script is ASCII: every name the user chose is
 // in the names file. The
 // tool reads the names from a names file, one a line, changing to each
-// numbered staging folder in turn; with `literalNames` they are separated
-// by zero bytes instead, and all lie in folder "0".
+// numbered staging folder in turn, and stores each with all that lies below
+// it; with `literalNames` they are separated by zero bytes instead, and all
+// lie in folder "0".
 JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames);
 
 // Whether the marker's bytes are its whole line (the job may read it while

@@ -109,10 +109,11 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index) {
 bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
     pacer_.step();
     std::vector<FolderItem> listed;
-    if (!fs_.listFolder(folder.source, listed)) return false;
+    if (!fs_.listFolder(folder.source, listed, [this] { pacer_.step(); })) return false;
     // Windows reads the doubled backslash after a dropped "folder\\" as one.
     const std::string from = folder.source + '\\';
     for (const FolderItem& found : listed) {
+        pacer_.step();
         // Links are not followed: what they lead to lies outside the folder,
         // and a link to an enclosing folder would never end.
         if (found.isLink) continue;
@@ -186,7 +187,10 @@ bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) 
         if (!stageFile(item, target, plan)) return false;
         plan.size.addFile(item.size);
     }
-    plan.placed.push_back(ToolName{folders_.current(), item.toolName});
+    // The tool walks what it is given: an entry is named once in each
+    // numbered folder it lies in.
+    if (plan.placed.empty() || plan.placed.back().folder != folders_.current())
+        plan.placed.push_back(ToolName{folders_.current(), plan.items.front().toolName});
     return true;
 }
 

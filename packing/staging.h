@@ -28,8 +28,9 @@ public:
     // meanwhile and the bar following the bytes staged.
     void stageEntries(std::size_t count);
 
-    // What the tool is to store, in list order: every file and folder
-    // staged, in its numbered staging folder.
+    // What the tool is to store, in list order: each staged entry in each
+    // numbered staging folder that holds some of it, the tool to take all
+    // that lies below.
     const std::vector<ToolName>& toolNames() const { return toolNames_; }
     // True when every entry is in the one staging folder "0" and the names
     // must be read literally (a top-level name the tool would take for its

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds quib_tar.exe, the tar tool that every packing job runs: bsdtar from
 # Debian's libarchive source package with the patches in scripts/tool/
-# (no-link-resolver.patch, utf8-names.patch) and the manifest of
-# scripts/tool/quib_tar.rc, as one static Windows console program.
+# (no-link-resolver.patch, utf8-names.patch, folders-stored-once.patch) and the
+# manifest of scripts/tool/quib_tar.rc, as one static Windows console program.
 #
 #   scripts/build-tool.sh [i686|x86_64|native] [--force] [--unpatched]
 #   scripts/build-tool.sh [i686|x86_64] [--force] --c-locale
@@ -32,7 +32,8 @@ source "$here/scripts/env.sh"
 
 arch=i686
 mode=build
-patch_files=("$here/scripts/tool/no-link-resolver.patch" "$here/scripts/tool/utf8-names.patch")
+patch_files=("$here/scripts/tool/no-link-resolver.patch" "$here/scripts/tool/utf8-names.patch"
+             "$here/scripts/tool/folders-stored-once.patch")
 # The .rc names the manifest, which windres finds beside it.
 resource_files=("$here/scripts/tool/quib_tar.rc" "$here/scripts/tool/quib_tar.manifest")
 c_locale=0

@@ -91,7 +91,10 @@ public:
     virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                               const CopyProgress& progress) = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.
-    virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items) = 0;
+    // A folder may hold a hundred thousand: `meanwhile` is called every few
+    // entries.
+    virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items,
+                            const std::function<void()>& meanwhile) = 0;
     // The file's bytes, at most `limit` of them; false when it cannot be read.
     virtual bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) = 0;
     // The system folder ("C:\Windows\System32") where this process's access

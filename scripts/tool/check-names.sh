@@ -179,7 +179,7 @@ for row in "${cases[@]}"; do
   mkdir -p "$job/files/0" "$job/files/1" "$user"
 
   # The staged files, each with bytes of its own, and the names file as
-  # Plovex writes it: "-C" and the folder, then the names in it. Every row
+  # Plovex writes it: "-C" and the folder, then the top-level names in it. Every row
   # stages the same bytes with the same times, so every archive must be the
   # same.
   : >"$job/names"
@@ -202,7 +202,8 @@ for row in "${cases[@]}"; do
       yes "$k $name" | head -c $((1000 + 997 * k)) >"$user/$name"
       cp "$user/$name" "$job/files/$in/$name"
     fi
-    printf '%s\n' "$name" >>"$job/names"
+    # Only what lies at the top is named: the tool walks the folders.
+    case $name in */*) ;; *) printf '%s\n' "$name" >>"$job/names" ;; esac
   done
   find "$job/files" -exec touch -d @1700000000 {} +
 
@@ -220,7 +221,7 @@ for row in "${cases[@]}"; do
     [ "$said" = "$want" ] && pass "Wine is $system ($said)" || fail "Wine is $system" "says $said, expected $want"
   fi
   cp "$tool" "$job/quib_tar.exe"
-  (cd "$job" && env $environment wine quib_tar.exe -cf archive.tar -n -T names) \
+  (cd "$job" && env $environment wine quib_tar.exe -cf archive.tar -T names) \
     >"$job/tool.out" 2>&1 </dev/null
   rc=$?
   [ "$rc" = 0 ] && pass "$label: exits 0" ||

@@ -199,7 +199,16 @@ LinkResult Win32FileOperations::createHardLink(const std::string& source, const 
     return linked ? LinkResult::Made : LinkResult::Refused;
 }
 
-bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items) {
+namespace {
+
+// Entries listed between calls of the caller's `meanwhile`: well under a
+// millisecond's work under Wine.
+const std::size_t kEntriesBetweenCalls = 64;
+
+}  // namespace
+
+bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items,
+                                     const std::function<void()>& meanwhile) {
     items.clear();
     // The doubled backslash after a path that ends in one is read as one
     // (a long path is read before it is prefixed).
@@ -214,6 +223,7 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
                                    isLinkReparsePoint(attributes, entry.dwReserved0),
                                    (attributes & FILE_ATTRIBUTE_READONLY) != 0,
                                    fromHalves(entry.nFileSizeHigh, entry.nFileSizeLow)});
+        if (items.size() % kEntriesBetweenCalls == 0) meanwhile();
     } while (FindNextFileW(listing, &entry));
     // A listing cut short by an error would pass for a complete one.
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;

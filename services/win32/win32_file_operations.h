@@ -22,7 +22,8 @@ public:
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;
-    bool listFolder(const std::string& path, std::vector<FolderItem>& items) override;
+    bool listFolder(const std::string& path, std::vector<FolderItem>& items,
+                    const std::function<void()>& meanwhile) override;
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;
     std::string longPathOf(const std::string& path) override;
     std::string redirectedSystemFolder() override;

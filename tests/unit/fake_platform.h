@@ -177,14 +177,20 @@ public:
         readByTheJob(from);
         return true;
     }
-    bool listFolder(const std::string& path, std::vector<FolderItem>& items) override {
+    // Each entry listed takes `msPerListedEntry`, and `meanwhile` is called
+    // after each.
+    bool listFolder(const std::string& path, std::vector<FolderItem>& items,
+                    const std::function<void()>& meanwhile) override {
         items.clear();
         std::string folder = withSlash(behind(normal(path)));
         if (!folders.count(folder) || locked.count(normal(path))) return false;
         for (const auto& file : files)
-            if (isChild(file.first, folder))
+            if (isChild(file.first, folder)) {
                 items.push_back(FolderItem{file.first.substr(folder.size()), false, false, file.second.readOnly,
                                            file.second.bytes.size()});
+                clock += msPerListedEntry;
+                meanwhile();
+            }
         for (const std::string& sub : folders) {
             std::string name = sub.substr(0, sub.size() - 1);
             if (isChild(name, folder)) items.push_back(FolderItem{name.substr(folder.size()), true, false, false, 0});
@@ -313,7 +319,12 @@ public:
         std::string work = std::string(kTemp) + "tar_tools\\";
         for (const auto& link : linkedTo)
             if (files.count(link.first)) readByTheJob(link.second);
-        if (tool == Tool::Packs) files[work + archiveName] = File{"tar of " + std::to_string(countStaged()), false};
+        if (tool == Tool::Packs) {
+            toolStored = storedMembers();
+            std::size_t stored = 0;
+            for (const std::string& member : toolStored) stored += member.back() != '\\';
+            files[work + archiveName] = File{"tar of " + std::to_string(stored), false};
+        }
         // What the marker line writes.
         files[work + "quib"] = File{std::string(toolStatus ? "1" : "0") + " \r\n", false};
     }
@@ -338,11 +349,45 @@ public:
         scriptEnded = true;
         log.push_back("script ended");
     }
-    int countStaged() const {
-        std::string staging = std::string(kTemp) + "tar_tools\\files\\";
-        int n = 0;
-        for (const auto& f : files) n += startsWith(f.first, staging);
-        return n;
+    // What the tool stores, as it reads the script's names: each name walked
+    // in its staging folder, a folder once however often it is met (ending
+    // in '\\'), a file each time it is reached.
+    std::vector<std::string> storedMembers() const {
+        const std::string work = std::string(kTemp) + "tar_tools\\";
+        const auto names = files.find(work + "names");
+        const auto script = files.find(work + "tar.bat");
+        std::vector<std::string> stored;
+        if (names == files.end() || script == files.end()) return stored;
+        const bool literal = script->second.bytes.find("--null") != std::string::npos;
+        std::set<std::string> foldersStored;
+        std::string in = work + "files\\0\\";
+        bool folderNext = false;
+        std::string line;
+        for (char c : names->second.bytes) {
+            if (c != (literal ? '\0' : '\n')) {
+                line += c == '/' ? '\\' : c;
+                continue;
+            }
+            if (folderNext)
+                in = work + "files\\" + line.substr(line.rfind('\\') + 1) + "\\";
+            else if (literal || line != "-C")
+                walk(in, line, stored, foldersStored);
+            folderNext = !literal && !folderNext && line == "-C";
+            line.clear();
+        }
+        return stored;
+    }
+    void walk(const std::string& base, const std::string& member, std::vector<std::string>& stored,
+              std::set<std::string>& foldersStored) const {
+        const std::string path = base + member;
+        if (files.count(path)) stored.push_back(member);
+        if (!folders.count(path + "\\")) return;
+        if (foldersStored.insert(member).second) stored.push_back(member + "\\");
+        for (const auto& file : files)
+            if (isChild(file.first, path + "\\")) walk(base, member + "\\" + memberOf(file.first), stored, foldersStored);
+        for (const std::string& folder : folders)
+            if (isChild(withoutSlash(folder), path + "\\"))
+                walk(base, member + "\\" + memberOf(withoutSlash(folder)), stored, foldersStored);
     }
 
     // Windows reads a doubled backslash inside a path as one.
@@ -434,8 +479,10 @@ public:
     std::size_t pieceBytes = ~std::size_t(0);
     unsigned msPerPiece = 0;
     unsigned msPerTreeDeletion = 0;
+    unsigned msPerListedEntry = 0;
     std::vector<std::size_t> archiveGrowth;  // the archive's size at each wait before the tool ends
     std::vector<int> shownRows;
+    std::vector<std::string> toolStored;  // the members of the last archive the tool wrote
     std::function<void()> onLock;
     int toolStatus = 0;
     std::vector<std::string> log;

@@ -108,7 +108,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -n -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
@@ -493,7 +493,7 @@ const OutcomeCase kOutcomes[] = {
      [](FakePlatform& s) { s.links.insert("D:\\src\\tree\\sub\\loop"); }, -1, true, "tar of 3"},
     {"same name from another folder", {"D:\\src\\a.txt", "D:\\other\\a.txt", "D:\\src\\b c.txt"},
      [](FakePlatform&) {}, 1, false, "tar of 2"},
-    {"same path listed twice", {"D:\\src\\a.txt", "D:\\src\\a.txt"}, [](FakePlatform&) {}, -1, true, "tar of 1"},
+    {"same path listed twice", {"D:\\src\\a.txt", "D:\\src\\a.txt"}, [](FakePlatform&) {}, -1, true, "tar of 2"},
     // The tool gave up part way (a file it could not read, a full disk):
     // what it wrote lacks entries nobody can name.
     {"tool reports a failure", {"D:\\src\\a.txt"}, [](FakePlatform& s) { s.toolStatus = 1; }, -1, false, "old"},
@@ -603,9 +603,13 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
                                                 "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
                                                 "0\\tree\\sub\\"}));
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -n -T names 2>nul") + kMarkerLine);
-    // Every file and folder by its own name, the folders before what they hold.
-    EXPECT_EQ(names, "-C\nfiles/0\ntree\ntree/x.txt\ntree/empty\ntree/sub\ntree/sub/y.txt\ntree/sub/z.txt\n");
+    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    // The folder by its name, for the tool to walk: all it holds goes in.
+    EXPECT_EQ(names, "-C\nfiles/0\ntree\n");
+    std::vector<std::string> stored = sys.toolStored;
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"tree\\", "tree\\empty\\", "tree\\sub\\", "tree\\sub\\y.txt",
+                                                "tree\\sub\\z.txt", "tree\\x.txt"}));
 }
 
 TEST_F(StagedForTheTool, FirstOfTwoSameNamesKeepsItsBytesAndTheSamePathTwiceStaysTwice) {

@@ -187,16 +187,20 @@ TEST_F(Staging, EntriesAndALargeFolderAreSpreadOverFoldersOfSixtyFour) {
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 165");
 
     // Folder 0: 63 files and "tree" at the top, 64 entries of "tree". The
-    // rest of "tree" goes on in folder 1, where "last" follows.
+    // rest of "tree" goes on in folder 1, where "last" follows; the tool is
+    // given "tree" in each, to walk.
     std::string expected = "-C\nfiles/0\n";
     for (int i = 0; i < 63; ++i) expected += "f" + std::to_string(100 + i) + "\n";
-    expected += "tree\n";
-    for (int i = 0; i < 64; ++i) expected += "tree/g" + std::to_string(100 + i) + "\n";
-    expected += "-C\n../1\n";
-    for (int i = 64; i < 100; ++i) expected += "tree/g" + std::to_string(100 + i) + "\n";
-    expected += "tree/sub\ntree/sub/deep\nlast\n";
+    expected += "tree\n-C\n../1\ntree\nlast\n";
     EXPECT_EQ(names, expected);
     EXPECT_NE(std::find(sys.log.begin(), sys.log.end(), "mkdir " + kStaging + "1\\tree"), sys.log.end());
+    // What the walks store: every file once, "tree" and "tree\sub" once.
+    const std::vector<std::string>& stored = sys.toolStored;
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "tree\\"), 1);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "tree\\sub\\"), 1);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "tree\\sub\\deep"), 1);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), "tree\\g199"), 1);
+    EXPECT_EQ(stored.size(), 167u);
 }
 
 TEST_F(Staging, NamesApartOnlyInLetterCaseGoInSeparateFoldersAndBothArePacked) {
@@ -215,7 +219,7 @@ TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
     for (int i = 0; i < 70; ++i) add("C:\\in\\n" + std::to_string(100 + i), "n");
     add("C:\\other\\-c", "lower case");
     run();
-    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"archive.tar\" -n -C files/0 --null -T names 2>nul");
+    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"archive.tar\" -C files/0 --null -T names 2>nul");
     std::string expected = std::string("-C") + '\0';
     for (int i = 0; i < 70; ++i) expected += "n" + std::to_string(100 + i) + '\0';
     EXPECT_EQ(names, expected);
@@ -239,6 +243,24 @@ TEST_F(Staging, CleanUpDeletesTheStagingFoldersOneByOneDispatchingBetween) {
                                                "deltree " + kStaging + "1", "events", "deltree " + kStaging + "2",
                                                "events", "deltree " + kStaging + "3", "deltree " + kWork}));
     EXPECT_FALSE(sys.exists(kWork));
+}
+
+// A dropped folder of many thousand files: the window answers while it is
+// listed, however long one listing takes.
+TEST_F(Staging, SurveyOfALargeFolderDispatchesEventsAsItLists) {
+    sys.folders.insert("C:\\in\\many\\");
+    for (int i = 0; i < 1000; ++i) sys.files["C:\\in\\many\\f" + std::to_string(10000 + i)] = {"x", false};
+    files.addFile("C:\\in\\many");
+    sys.msPerListedEntry = 2;
+    run();
+    ASSERT_TRUE(packedWhole());
+    const std::ptrdiff_t listed = sys.indexOf("progress 50");
+    std::vector<unsigned long long> during;
+    for (std::size_t i = 0; i < sys.eventTimes.size(); ++i)
+        if (sys.eventLogIndex[i] < listed) during.push_back(sys.eventTimes[i]);
+    ASSERT_GE(during.size(), 2u);
+    EXPECT_GE(during.back(), 2000u);
+    for (std::size_t i = 1; i < during.size(); ++i) EXPECT_LE(during[i] - during[i - 1], 60u) << i;
 }
 
 // ---- the bar ----------------------------------------------------------------------------
@@ -338,11 +360,11 @@ TEST(ToolNames, AreTheUtf8TextOfTheStagedNamesAndALoneSurrogateIsNotPacked) {
     const Row rows[] = {
         {"Chinese, Hangul, emoji and Latin names, and a folder of them",
          {zhong + ".txt", bo + smile + ".txt", nandu, "tree"}, {}, "tar of 4",
-         "-C\nfiles/0\n" + zhong + ".txt\n" + bo + smile + ".txt\n" + nandu + "\ntree\ntree/" + zhong + ".txt\n"},
+         "-C\nfiles/0\n" + zhong + ".txt\n" + bo + smile + ".txt\n" + nandu + "\ntree\n"},
         {"a dropped name with a lone surrogate", {"a" + lone + ".txt", zhong + ".txt"}, {0}, "tar of 1",
          "-C\nfiles/0\n" + zhong + ".txt\n"},
         {"a lone surrogate inside a dropped folder", {"odd", zhong + ".txt"}, {0}, "tar of 2",
-         "-C\nfiles/0\nodd\nodd/b.txt\n" + zhong + ".txt\n"},
+         "-C\nfiles/0\nodd\n" + zhong + ".txt\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -60,7 +60,9 @@ public:
         if (throwOnCopy) throw std::bad_alloc();
         return look();
     }
-    bool listFolder(const std::string&, std::vector<FolderItem>&) override { return look(); }
+    bool listFolder(const std::string&, std::vector<FolderItem>&, const std::function<void()>&) override {
+        return look();
+    }
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
     std::string longPathOf(const std::string&) override { return std::string(); }
     std::string redirectedSystemFolder() override { return std::string(); }

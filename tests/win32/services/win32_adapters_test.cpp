@@ -117,7 +117,7 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
     // A trailing backslash, as a dropped "folder\\" has, lists the same.
     for (const std::string& folder : {scratch / "tree", scratch / "tree\\"}) {
         SCOPED_TRACE(folder);
-        ASSERT_TRUE(files.listFolder(folder, items));
+        ASSERT_TRUE(files.listFolder(folder, items, [] {}));
         std::vector<std::string> seen;
         for (const FolderItem& item : items)
             seen.push_back(item.name + (item.isFolder ? "\\" : "") + (item.isLink ? " link" : ""));
@@ -130,8 +130,22 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
     EXPECT_TRUE(files.fileFacts(scratch / "tree\\plain.txt", facts));
     EXPECT_FALSE(facts.isFolder);
     EXPECT_FALSE(files.fileFacts(scratch / "missing", facts));
-    EXPECT_FALSE(files.listFolder(scratch / "missing", items));
+    EXPECT_FALSE(files.listFolder(scratch / "missing", items, [] {}));
     EXPECT_TRUE(items.empty());
+}
+
+// A caller's window answers during the listing of a large folder.
+TEST(Win32FileOperations, ListingALargeFolderCallsBackAsItGoes) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "many");
+    for (int i = 0; i < 1000; ++i) writeTextFile(scratch / ("many\\f" + std::to_string(i)), "x");
+    Win32FileOperations files;
+    std::vector<FolderItem> items;
+    std::vector<std::size_t> listedAtCall;
+    ASSERT_TRUE(files.listFolder(scratch / "many", items, [&] { listedAtCall.push_back(items.size()); }));
+    EXPECT_EQ(items.size(), 1000u);
+    ASSERT_GE(listedAtCall.size(), 10u);
+    for (std::size_t i = 1; i < listedAtCall.size(); ++i) EXPECT_LE(listedAtCall[i] - listedAtCall[i - 1], 100u);
 }
 
 TEST(Win32FileOperations, TellsSizeAndReadOnlyOfAFileAndOfTheFilesItLists) {
@@ -149,7 +163,7 @@ TEST(Win32FileOperations, TellsSizeAndReadOnlyOfAFileAndOfTheFilesItLists) {
     EXPECT_FALSE(facts.readOnly);
     EXPECT_EQ(facts.size, 70000u);
     std::vector<FolderItem> items;
-    ASSERT_TRUE(files.listFolder(scratch / "tree", items));
+    ASSERT_TRUE(files.listFolder(scratch / "tree", items, [] {}));
     ASSERT_EQ(items.size(), 2u);
     for (const FolderItem& item : items) {
         SCOPED_TRACE(item.name);
@@ -399,7 +413,7 @@ TEST(Win32FileOperations, EveryOperationReachesPathsLongerThanMaxPath) {
     EXPECT_TRUE(files.moveFile(deep + "\\b.txt", deep + "\\d.txt"));
     EXPECT_TRUE(files.replaceFile(deep + "\\d.txt", deep + "\\e.txt"));
     std::vector<FolderItem> items;
-    ASSERT_TRUE(files.listFolder(deep, items));
+    ASSERT_TRUE(files.listFolder(deep, items, [] {}));
     std::vector<std::string> names;
     for (const FolderItem& item : items) names.push_back(item.name);
     std::sort(names.begin(), names.end());
@@ -518,7 +532,7 @@ TEST(Win32ProcessOperations, JobScriptRunsTheToolBesideItAndItsMarkerRecordsEver
         DeleteFileA(record.c_str());
         EnvironmentOverride exitWith("PLOVEX_EXIT_STATUS", std::to_string(status).c_str());
         runScript(processes, scratch / "tar.bat", scratch.path());
-        EXPECT_NE(readTextFile(record).find("-cf \"archive.tar\" -n -T names"), std::string::npos)
+        EXPECT_NE(readTextFile(record).find("-cf \"archive.tar\" -T names"), std::string::npos)
             << readTextFile(record);
         const std::string marker = readTextFile(scratch / "quib");
         EXPECT_TRUE(markerComplete(marker)) << marker;
