@@ -44,10 +44,31 @@ int EntryStaging::firstChanged() {
     for (const Linked& file : linked_) {
         // One look at the file system a file: many thousand take a while.
         pacer_.step();
-        if (changedSince(file.source, file.facts)) noteChanged(file.entry);
+        if (linkedChanged(file)) noteChanged(file.entry);
     }
     linked_.clear();
     return firstChanged_;
+}
+
+// Asked through the staged name, which the clean-up would delete next
+// anyway: one open of the file serves both. Sharing belongs to the file,
+// whichever name opens it, so a writer holding it under the user's name
+// shows. The user's name is looked up as well: a file saved anew under it,
+// or deleted, is not the file that was packed.
+bool EntryStaging::linkedChanged(const Linked& file) {
+    FileFacts now;
+    if (!fs_.fileFactsForReadingThenDelete(file.staged, now) || now.heldForWriting ||
+        !sameSizeAndTime(now, file.facts))
+        return true;
+    if (fs_.fileFacts(file.source, now) && sameSizeAndTime(now, file.facts)) return false;
+    // A file system may tell a name's size and time from its folder's entry,
+    // which can lag behind the file: asked of the file itself before it
+    // counts as changed.
+    return changedSince(file.source, file.facts);
+}
+
+bool EntryStaging::sameSizeAndTime(const FileFacts& a, const FileFacts& b) {
+    return a.size == b.size && a.lastWrite == b.lastWrite;
 }
 
 // A file cut short or saved again shows in its size or last-write time. One
@@ -55,8 +76,7 @@ int EntryStaging::firstChanged() {
 // the writer closes it, nor at all for writes through a mapped view.
 bool EntryStaging::changedSince(const std::string& source, const FileFacts& before) {
     FileFacts now;
-    return !fs_.fileFactsForReading(source, now) || now.heldForWriting || now.size != before.size ||
-           now.lastWrite != before.lastWrite;
+    return !fs_.fileFactsForReading(source, now) || now.heldForWriting || !sameSizeAndTime(now, before);
 }
 
 void EntryStaging::noteChanged(std::size_t entry) {
@@ -201,7 +221,7 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
     if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {
         const LinkResult linked = fs_.createHardLink(item.source, target, facts);
         if (linked == LinkResult::Made) {
-            linked_.push_back(Linked{plan.entry, item.source, facts});
+            linked_.push_back(Linked{plan.entry, item.source, target, facts});
             addStaged(item.size);
             return true;
         }

@@ -86,14 +86,17 @@ private:
     bool stageFile(const Item& item, const std::string& target, Plan& plan);
     void addStaged(unsigned long long bytes);
     bool changedSince(const std::string& source, const FileFacts& before);
+    static bool sameSizeAndTime(const FileFacts& a, const FileFacts& b);
     void noteChanged(std::size_t entry);
 
     // A linked file, as it was when it was linked: the tool reads it later.
     struct Linked {
         std::size_t entry;
         std::string source;
+        std::string staged;
         FileFacts facts;
     };
+    bool linkedChanged(const Linked& file);
 
     const FileList& files_;
     FileOperations& fs_;

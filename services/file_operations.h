@@ -77,6 +77,10 @@ public:
     // that lets no writer in, so that they also tell whether a writer holds
     // it. False when it is not there or cannot be opened.
     virtual bool fileFactsForReading(const std::string& path, FileFacts& facts) = 0;
+    // The same, asked through one name of a file with several, and that
+    // name deleted as the file is let go (where the file lets it be: not
+    // while it is read-only). The file stays under its other names.
+    virtual bool fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) = 0;
     // The root of the volume the path lies on, as in "C:\" or
     // "\\server\share\"; "" when it cannot be told.
     virtual std::string volumeOf(const std::string& path) = 0;

@@ -7,8 +7,9 @@
 #
 #   scripts/tool/link-memory.sh [COUNT]     (default 100000 files of 1 byte)
 #
-# The files lie in numbered folders of 64 and are listed with -n -T, one -C
-# line per folder, as a packing job lists them.
+# The files lie in one folder "tree" spread over numbered folders of 64, as a
+# packing job stages a dropped folder, and the names file gives "tree" in
+# each, one -C line per folder, for the tool to walk.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 source "$here/scripts/env.sh"
@@ -28,11 +29,10 @@ lines = []
 for i in range(count):
     folder, name = str(i // 64), f"f{i:06d}.bin"
     if i % 64 == 0:
-        os.makedirs(os.path.join(root, "files", folder))
-        lines += ["-C", "files/0" if i == 0 else f"../{folder}"]
-    with open(os.path.join(root, "files", folder, name), "wb") as f:
+        os.makedirs(os.path.join(root, "files", folder, "tree"))
+        lines += ["-C", "files/0" if i == 0 else f"../{folder}", "tree"]
+    with open(os.path.join(root, "files", folder, "tree", name), "wb") as f:
         f.write(b"x")
-    lines.append(name)
 with open(os.path.join(root, "names"), "w") as f:
     f.write("\n".join(lines) + "\n")
 EOF
@@ -43,8 +43,8 @@ import os, sys
 root = sys.argv[1]
 for folder in os.listdir(os.path.join(root, "files")):
     os.makedirs(os.path.join(root, "user", folder))
-    for name in os.listdir(os.path.join(root, "files", folder)):
-        os.link(os.path.join(root, "files", folder, name), os.path.join(root, "user", folder, name))
+    for name in os.listdir(os.path.join(root, "files", folder, "tree")):
+        os.link(os.path.join(root, "files", folder, "tree", name), os.path.join(root, "user", folder, name))
 EOF
 }
 
@@ -52,7 +52,7 @@ EOF
 measure() {
   rm -f "$tmp/out.tar"
   sync
-  (cd "$tmp" && /usr/bin/time -f '%M %e' -o "$tmp/time" "$1" -cf out.tar -n -T names) ||
+  (cd "$tmp" && /usr/bin/time -f '%M %e' -o "$tmp/time" "$1" -cf out.tar -T names) ||
     { echo "the tool failed: $1" >&2; exit 1; }
   echo "$(cat "$tmp/time") $(tar -tf "$tmp/out.tar" | wc -l) $(tar -tvf "$tmp/out.tar" | grep -c '^h' || true)"
 }

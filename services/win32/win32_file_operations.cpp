@@ -149,14 +149,16 @@ bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
     return true;
 }
 
-bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts& facts) {
+namespace {
+
+// Readers may share the file, writers may not: while another program has it
+// open for writing (or lets nobody read it) the open fails with a sharing
+// violation. Its time need not tell: Windows may move it only once the
+// writer closes the file.
+bool factsOpeningToRead(const std::wstring& path, DWORD access, DWORD flags, FileFacts& facts) {
     facts = FileFacts();
-    // Readers may share the file, writers may not: while another program
-    // has it open for writing (or lets nobody read it) the open fails with
-    // a sharing violation. Its time need not tell: Windows may move it only
-    // once the writer closes the file.
-    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
         return facts.heldForWriting;
@@ -164,6 +166,21 @@ bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts
     const bool known = factsOfOpenFile(file, facts);
     CloseHandle(file);
     return known;
+}
+
+}  // namespace
+
+bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts& facts) {
+    return factsOpeningToRead(widePath(path), GENERIC_READ, FILE_ATTRIBUTE_NORMAL, facts);
+}
+
+bool Win32FileOperations::fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) {
+    // One open for both: the look and the deletion each cost a call to
+    // another process under Wine, many thousand times over.
+    if (factsOpeningToRead(widePath(path), GENERIC_READ | DELETE, FILE_FLAG_DELETE_ON_CLOSE, facts)) return true;
+    // A read-only file refuses deletion on close: asked as a reader only,
+    // it is left to whoever deletes it otherwise.
+    return GetLastError() == ERROR_ACCESS_DENIED && fileFactsForReading(path, facts);
 }
 
 std::string Win32FileOperations::volumeOf(const std::string& path) {

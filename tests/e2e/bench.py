@@ -180,6 +180,10 @@ def phases_text(phases):
     return ", ".join("n/a" if t is None else f"{t:.2f}" for t in phases)
 
 
+def spread(values):
+    return f"{min(values):.2f}-{max(values):.2f}" + (f" ({max(values) / min(values) - 1:.0%} apart)" if values else "")
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -284,7 +288,7 @@ def main():
                           file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
-            rows.append((case.label, statistics.median(direct), measured, median(direct_kb)))
+            rows.append((case.label, direct, measured, median(direct_kb)))
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -297,7 +301,12 @@ def main():
           f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
     for label, direct, measured, _ in rows:
         for kind, program in measured.items():
-            print(f"{label if kind == 'program' else '  baseline':<30}{direct:>7.2f}" + summary(program, direct))
+            print(f"{label if kind == 'program' else '  baseline':<30}{statistics.median(direct):>7.2f}"
+                  + summary(program, statistics.median(direct)))
+    for label, direct, measured, _ in rows:
+        spreads = [f"the tool directly {spread(direct)}"]
+        spreads += [f"{kind} {spread([r['wall'] for r in runs])}" for kind, runs in measured.items()]
+        print(f"{label}: runs (lowest to highest, seconds): {'; '.join(spreads)}")
     for label, _, measured, direct_kb in rows:
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         answers = worst["answers"]

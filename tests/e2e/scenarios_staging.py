@@ -273,6 +273,46 @@ def copy_keeps_answering(h):
         h.finish_app(app)
 
 
+# Enough files that listing the folder in one go (as the program once did)
+# keeps the window from answering for longer than a user waits.
+MANY_FILES = 40000
+
+
+@scenario("large-folder-keeps-answering")
+def large_folder_keeps_answering(h):
+    """A dropped folder of tens of thousands of small files: the window
+    answers within 250 ms from the first file surveyed to the last deleted,
+    the bar moves while they are staged, and each file is in the archive
+    once, the folder once."""
+    src = on_temp_volume(h, "many")
+    out = h.scratch("many/out")
+    try:
+        tree = src / "many"
+        tree.mkdir()
+        for i in range(MANY_FILES):
+            (tree / f"f{i:05d}.txt").write_bytes(b"%d" % i)
+        app = h.start_app()
+        drop_onto_list(h, app, [tree], 1)
+        track = pack_answering(h, app, out / "many.tar", track_ms=600000)
+        expect_job_succeeded(track)
+        answers = track["answers"]
+        shown = [s for s in track["states"] if s[3] <= answers["slowest_own_asked_at_ms"]][-3:]
+        # The window's own delay: while Wine's server answers no program, no
+        # window could answer, and on Windows none would wait for it.
+        expect(answers["unanswered"] == 0 and answers["slowest_own_ms"] <= 250,
+               f"the window did not keep answering: {answers}; the bar before it: {shown}")
+        staging = {s[0] for s in job_states(track) if 20 < s[0] < 50}
+        expect(len(staging) >= 10, f"the bar hardly moved while the files were staged: {sorted(staging)}")
+        names = member_names(out / "many.tar")
+        expect(len(names) == MANY_FILES + 1 and len(set(names)) == len(names) and "many/" in names,
+               f"{len(names)} members ({len(set(names))} apart), expected the folder and {MANY_FILES} files once each")
+        expect_extracted(out / "many.tar", tree, [])
+        expect_clean_work_folder(h)
+        h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
+
+
 @scenario("close-during-copy")
 def close_during_copy(h):
     out = h.scratch("close-copy/out")

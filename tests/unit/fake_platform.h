@@ -132,6 +132,16 @@ public:
         }
         return fileFacts(path, facts) && !facts.isFolder;
     }
+    // A staged link is one file with the user's: held while the user's name
+    // is, its facts the user's file's while that is still the one linked.
+    bool fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) override {
+        log.push_back("look and delete " + path);
+        const auto link = linkedTo.find(path);
+        const bool same = link != linkedTo.end() && files.count(link->second);
+        const bool known = fileFactsForReading(same ? link->second : path, facts);
+        if (known && !facts.heldForWriting && !files[path].readOnly) files.erase(path);
+        return known;
+    }
     // Takes `msPerFlush`, telling every 20 ms.
     bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override {
         log.push_back("flush " + path);
@@ -338,6 +348,13 @@ public:
             std::string& bytes = files[path].bytes;
             std::reverse(bytes.begin(), bytes.end());
         }
+        // Saved anew under its name: a new file, its links left to the old one.
+        if (replacedWhenRead.count(path)) {
+            files[path] = File{"saved anew", false, files[path].lastWrite + 1};
+            for (auto link = linkedTo.begin(); link != linkedTo.end();)
+                link = link->second == path ? linkedTo.erase(link) : std::next(link);
+        }
+        if (deletedWhenRead.count(path)) files.erase(path);
     }
     // Another program cuts the file short, as a log is rotated.
     void cutShort(const std::string& path) {
@@ -464,6 +481,8 @@ public:
     std::set<std::string> changesWhenRead;    // cut short by another program as it is read
     std::set<std::string> heldWhenRead;       // opened for writing as the job reads it, held on
     std::set<std::string> rewrittenWhenRead;  // the same, and rewritten in place
+    std::set<std::string> replacedWhenRead;   // a new file saved under its name as the job reads it
+    std::set<std::string> deletedWhenRead;    // its name deleted as the job reads it
     bool flushRefused = false;
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one

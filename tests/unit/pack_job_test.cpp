@@ -524,6 +524,11 @@ const OutcomeCase kOutcomes[] = {
      [](FakePlatform& s) { s.rewrittenWhenRead.insert("D:\\src\\a.txt"); }, 0, false, "old"},
     {"linked file in a folder rewritten in place size and time unchanged", {"D:\\src\\a.txt", "C:\\in"},
      [](FakePlatform& s) { s.rewrittenWhenRead.insert("C:\\in\\log.txt"); }, 1, false, "old"},
+    // Not the file that was packed: its name now names another, or none.
+    {"linked file saved anew under its name as the tool reads it", {"D:\\src\\a.txt", "C:\\in\\log.txt"},
+     [](FakePlatform& s) { s.replacedWhenRead.insert("C:\\in\\log.txt"); }, 1, false, "old"},
+    {"linked file deleted as the tool reads it", {"C:\\in\\log.txt", "D:\\src\\a.txt"},
+     [](FakePlatform& s) { s.deletedWhenRead.insert("C:\\in\\log.txt"); }, 0, false, "old"},
     {"nothing could be staged", {"D:\\src\\a.txt", "C:\\"},
      [](FakePlatform& s) { s.files.erase("D:\\src\\a.txt"); }, 0, false, "old", false},
     {"first of two same names is gone", {"D:\\src\\a.txt", "D:\\other\\a.txt"},

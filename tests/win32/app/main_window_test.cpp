@@ -49,6 +49,9 @@ public:
         return look();
     }
     bool fileFactsForReading(const std::string& path, FileFacts& facts) override { return fileFacts(path, facts); }
+    bool fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) override {
+        return fileFacts(path, facts);
+    }
     bool flushFile(const std::string&, const std::function<void()>&) override { return look(); }
     std::string volumeOf(const std::string&) override { return std::string(); }
     LinkResult createHardLink(const std::string&, const std::string&, FileFacts& facts) override {

@@ -306,6 +306,39 @@ TEST(Win32FileOperations, FactsForReadingTellWhileAWriterHoldsTheFile) {
     EXPECT_FALSE(facts.heldForWriting);
 }
 
+// After the tool: one open through the staged name both asks and deletes it.
+TEST(Win32FileOperations, FactsThenDeleteThroughALinkTellOfTheFileAndDeleteOnlyThatName) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "work");
+    writeTextFile(scratch / "user.txt", "the user's bytes");
+    Win32FileOperations files;
+    FileFacts linked, facts;
+    ASSERT_EQ(files.createHardLink(scratch / "user.txt", scratch / "work\\link.txt", linked), LinkResult::Made);
+    // A writer holding the user's name holds the file: the link stays.
+    HANDLE writer = CreateFileA((scratch / "user.txt").c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(files.fileFactsForReadingThenDelete(scratch / "work\\link.txt", facts));
+    EXPECT_TRUE(facts.heldForWriting);
+    EXPECT_TRUE(exists(scratch / "work\\link.txt"));
+    CloseHandle(writer);
+    // Let go of: the facts the link was made with, and the name gone.
+    EXPECT_TRUE(files.fileFactsForReadingThenDelete(scratch / "work\\link.txt", facts));
+    EXPECT_FALSE(facts.heldForWriting);
+    EXPECT_EQ(facts.size, linked.size);
+    EXPECT_EQ(facts.lastWrite, linked.lastWrite);
+    EXPECT_FALSE(exists(scratch / "work\\link.txt"));
+    EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
+    // Read-only (the user made it so meanwhile): told, the name left alone.
+    ASSERT_EQ(files.createHardLink(scratch / "user.txt", scratch / "work\\link.txt", linked), LinkResult::Made);
+    setReadOnly(scratch / "user.txt");
+    EXPECT_TRUE(files.fileFactsForReadingThenDelete(scratch / "work\\link.txt", facts));
+    EXPECT_EQ(facts.size, linked.size);
+    EXPECT_TRUE(facts.readOnly);
+    EXPECT_TRUE(exists(scratch / "work\\link.txt"));
+    EXPECT_FALSE(files.fileFactsForReadingThenDelete(scratch / "work\\missing.txt", facts));
+}
+
 TEST(Win32FileOperations, FlushFileWritesWhatAFileHoldsOnlyWhereItExists) {
     ScratchFolder scratch;
     writeTextFile(scratch / "archive.tar", "bytes");
