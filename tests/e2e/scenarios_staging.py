@@ -92,6 +92,19 @@ def pack_answering(h, app, destination, track_ms=JOB_TRACK_MS):
     return answer["track"]
 
 
+def expect_kept_answering(track, own_limit_ms):
+    """Every question of the job's track was answered, and the window's own
+    part of its slowest answer took at most `own_limit_ms`: while Wine's
+    server answers no program, no window could answer, and on Windows none
+    would wait for it."""
+    answers = track["answers"]
+    # Where the job was when the window's slowest answer was asked: the last
+    # bar values shown by then.
+    shown = [s for s in track["states"] if s[3] <= answers["slowest_own_asked_at_ms"]][-3:]
+    expect(answers["unanswered"] == 0 and answers["slowest_own_ms"] <= own_limit_ms,
+           f"the window did not keep answering: {answers}; the bar before it: {shown}")
+
+
 def expect_extracted(archive, tree, files):
     """The archive, extracted, holds the folder `tree` under its own name and
     each of `files` with its bytes."""
@@ -250,15 +263,9 @@ def copy_keeps_answering(h):
         track = result.get("track")
         expect(track is not None, "the job was not followed")
         expect_job_succeeded(track)
-        answers = track["answers"]
-        # Where the job was when the window's slowest answer was asked: the
-        # last bar values shown by then.
-        shown = [s for s in track["states"] if s[3] <= answers["slowest_own_asked_at_ms"]][-3:]
-        # The window's own delay: while Wine's server answers no program
-        # (it frees the work folder's large archive itself, in one call), no
-        # window could answer, and on Windows none would wait for it.
-        expect(answers["unanswered"] == 0 and answers["slowest_own_ms"] <= 1000,
-               f"the window did not keep answering: {answers}; the bar before it: {shown}")
+        # Wine's server frees the work folder's large archive itself, in one
+        # call, answering no program meanwhile.
+        expect_kept_answering(track, 1000)
         # Each value the bar showed between 20 and 50 was an answer given
         # while the copy went on, which lasts only a few answers of 50 ms.
         during_copy = {s[0] for s in job_states(track) if 20 < s[0] < 50}
@@ -295,12 +302,7 @@ def large_folder_keeps_answering(h):
         drop_onto_list(h, app, [tree], 1)
         track = pack_answering(h, app, out / "many.tar", track_ms=600000)
         expect_job_succeeded(track)
-        answers = track["answers"]
-        shown = [s for s in track["states"] if s[3] <= answers["slowest_own_asked_at_ms"]][-3:]
-        # The window's own delay: while Wine's server answers no program, no
-        # window could answer, and on Windows none would wait for it.
-        expect(answers["unanswered"] == 0 and answers["slowest_own_ms"] <= 250,
-               f"the window did not keep answering: {answers}; the bar before it: {shown}")
+        expect_kept_answering(track, 250)
         staging = {s[0] for s in job_states(track) if 20 < s[0] < 50}
         expect(len(staging) >= 10, f"the bar hardly moved while the files were staged: {sorted(staging)}")
         names = member_names(out / "many.tar")
