@@ -7,6 +7,7 @@
 #include "../utf8_text.h"
 #include "file_identity.h"
 #include "file_permissions.h"
+#include "handle_link.h"
 #include "reparse_link.h"
 #include "wide_path.h"
 
@@ -211,7 +212,7 @@ LinkResult Win32FileOperations::createHardLink(const std::string& source, const 
         CloseHandle(opened);
         return LinkResult::Unavailable;
     }
-    const bool linked = CreateHardLinkW(widePath(target).c_str(), sourcePath.c_str(), nullptr) != 0;
+    const bool linked = linkOpenFile(opened, sourcePath, widePath(target));
     CloseHandle(opened);
     return linked ? LinkResult::Made : LinkResult::Refused;
 }

@@ -24,6 +24,44 @@ def process_alive(pid):
     return state not in ("Z", "X")
 
 
+def seconds_running(pid, uptime):
+    """How long the process has run, or None once it is gone."""
+    try:
+        started = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[19])
+    except (OSError, ValueError, IndexError):
+        return None
+    return uptime - started / TICKS
+
+
+class ToolSpotter:
+    """Finds the run's tool processes as they start. Reading the files of
+    every process under /proc at each look slowed the packing job by about
+    a fifth on this machine; so a process is looked at only until it has run
+    long enough for Wine to have named it after its program, and not again."""
+
+    SETTLED_SECONDS = 1.0
+
+    def __init__(self, harness):
+        self.h = harness
+        self.settled = set()
+
+    def spot(self):
+        """Tool processes that started since the last look."""
+        uptime = float(Path("/proc/uptime").read_text().split()[0])
+        found = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or name in self.settled:
+                continue
+            if self.h.is_tool_process(name):
+                self.settled.add(name)
+                found.append(int(name))
+                continue
+            running = seconds_running(name, uptime)
+            if running is None or running > self.SETTLED_SECONDS:
+                self.settled.add(name)
+        return found
+
+
 class CpuWatch(threading.Thread):
     """Samples the program's CPU time and whether a tool process runs, so the
     CPU spent while the tool packs can be told from the rest of the job.
@@ -39,10 +77,11 @@ class CpuWatch(threading.Thread):
 
     def run(self):
         tool_pid = None
+        spotter = ToolSpotter(self.h)
         while not self.stop_flag.is_set():
             now, cpu = time.monotonic(), cpu_seconds(self.pid)
             if tool_pid is None and self.tool_end is None:
-                found = self.h.tool_processes()
+                found = spotter.spot()
                 if found:
                     tool_pid = found[0]
                     self.tool_start = (now, cpu)
@@ -102,9 +141,9 @@ class ToolPeakWatch(threading.Thread):
 
     def run(self):
         pids = []
+        spotter = ToolSpotter(self.h)
         while not self.stop_flag.is_set():
-            if not pids:
-                pids = self.h.tool_processes()
+            pids += spotter.spot()
             for pid in list(pids):
                 kb = peak_kb(pid)
                 if kb is None or not process_alive(pid):

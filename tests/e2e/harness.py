@@ -406,22 +406,20 @@ class Harness:
                 raise ScenarioFailure(f"timed out waiting for {what}")
             time.sleep(interval)
 
+    def is_tool_process(self, pid):
+        """Whether process `pid` runs the bundled tool in this run's prefix."""
+        proc = Path("/proc") / str(pid)
+        try:
+            if b"quib_tar" not in (proc / "cmdline").read_bytes().lower():
+                return False
+            environ = (proc / "environ").read_bytes().split(b"\0")
+        except OSError:
+            return False
+        return ("WINEPREFIX=" + str(self.prefix)).encode() in environ
+
     def tool_processes(self):
         """Tool processes still running in this run's prefix."""
-        found = []
-        for proc in Path("/proc").iterdir():
-            if not proc.name.isdigit():
-                continue
-            try:
-                cmdline = (proc / "cmdline").read_bytes()
-                if b"quib_tar" not in cmdline.lower():
-                    continue
-                environ = (proc / "environ").read_bytes().split(b"\0")
-            except OSError:
-                continue
-            if ("WINEPREFIX=" + str(self.prefix)).encode() in environ:
-                found.append(int(proc.name))
-        return found
+        return [int(p.name) for p in Path("/proc").iterdir() if p.name.isdigit() and self.is_tool_process(p.name)]
 
 
 class Picture:

@@ -28,10 +28,12 @@ DWORD WINAPI ServerWatch::watch(void* self)
     for (;;) {
         // Each wait is a request the server answers.
         DWORD asked = GetTickCount();
-        DWORD waited = WaitForSingleObject(w.stop_, 5);
+        DWORD waited = WaitForSingleObject(w.stop_, kWaitMs);
         DWORD answered = GetTickCount();
-        // A wait of 5 ms that took far longer was a wait on the server.
-        if (answered - asked > kStallMs) w.stalls_.emplace_back(asked, answered);
+        // A wait that took far longer than asked was a wait on the server,
+        // which surely stalled from when it should have answered: counting
+        // from then leaves none of the window's own time to the server.
+        if (answered - asked > kStallMs) w.stalls_.emplace_back(asked + kWaitMs, answered);
         if (waited == WAIT_OBJECT_0) return 0;
     }
 }

@@ -7,12 +7,14 @@
 // Wine's server answers the requests of every process in turn: while it is
 // held (freeing a large deleted file, say), no window of any program can
 // answer, and none would on Windows, which has no such server. A thread
-// makes a round trip to the server every few ms and records each time the
+// makes a round trip to the server every kWaitMs and records each time the
 // server answered nobody for longer than kStallMs, so that the delay of an
-// answer can be told apart from the window's own.
+// answer can be told apart from the window's own. Not more often: every
+// request is work for the server, which the job being measured waits on.
 class ServerWatch {
 public:
     static const DWORD kStallMs = 50;
+    static const DWORD kWaitMs = 20;
 
     ServerWatch();
     ~ServerWatch();

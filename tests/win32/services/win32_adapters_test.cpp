@@ -10,6 +10,7 @@
 #include "../../../packing/job_script.h"
 #include "test_support.h"
 #include "win32/batch_start.h"
+#include "win32/handle_link.h"
 #include "win32/piece_copy.h"
 #include "win32/reparse_link.h"
 #include "win32/wide_path.h"
@@ -250,6 +251,37 @@ TEST(Win32FileOperations, HardLinkIsASecondNameWhoseDeletionLeavesTheFile) {
     EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
     EXPECT_EQ(files.createHardLink(scratch / "missing.txt", scratch / "missing link.txt", linked),
               LinkResult::Unavailable);
+}
+
+// Where the handle cannot link (a folder's, here, standing in for a system
+// that wants more of the handle), the name does.
+TEST(HandleLink, LinksTheOpenFileOrFallsBackToItsName) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "user.txt", "the user's bytes");
+    writeTextFile(scratch / "taken.txt", "other bytes");
+    const std::wstring source = widePath(scratch / "user.txt");
+    HANDLE file = CreateFileW(source.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE folder = CreateFileW(widePath(scratch.path()).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+
+    EXPECT_TRUE(linkThroughHandle(file, widePath(scratch / "through handle.txt")));
+    // A taken name is refused, either way, and left as it was.
+    EXPECT_FALSE(linkOpenFile(file, source, widePath(scratch / "taken.txt")));
+    EXPECT_FALSE(linkThroughHandle(folder, widePath(scratch / "by name.txt")));
+    EXPECT_TRUE(linkOpenFile(folder, source, widePath(scratch / "by name.txt")));
+    BY_HANDLE_FILE_INFORMATION info;
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    EXPECT_EQ(info.nNumberOfLinks, 3u);
+    CloseHandle(folder);
+    CloseHandle(file);
+
+    EXPECT_EQ(readTextFile(scratch / "through handle.txt"), "the user's bytes");
+    EXPECT_EQ(readTextFile(scratch / "by name.txt"), "the user's bytes");
+    EXPECT_EQ(readTextFile(scratch / "taken.txt"), "other bytes");
 }
 
 // Another program holding the file: a link is made only where the tool can
