@@ -9,7 +9,7 @@ set -uo pipefail
 exe=$1
 tool=$2
 table=$(dirname "$0")/windows7-imports.txt
-system_dlls='^(kernel32|user32|gdi32|shell32|comdlg32|comctl32|shlwapi|advapi32|ole32|msvcrt)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|shell32|comdlg32|comctl32|shlwapi|advapi32|ole32|msvcrt|ntdll)\.dll$'
 
 # "dll function" for every import by name, the DLL in lower case.
 imports() {

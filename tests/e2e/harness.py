@@ -97,9 +97,15 @@ class App:
                 raise ScenarioFailure(f"plovex.exe exited early with status {self.proc.returncode}")
             _, windows = self.h.probe(["list"], check=False)
             fresh = [w for w in (windows or []) if w["visible"] and w["hwnd"] not in known]
-            if fresh:
-                self.hwnd = fresh[0]["hwnd"]
-                return self.hwnd
+            for window in fresh:
+                # The window of a program that has just exited can still be
+                # listed while Wine's server takes it down: it belongs to no
+                # process any more, and is passed over.
+                _, state = self.h.probe(["state"], hwnd=window["hwnd"], check=False)
+                if state and state.get("pid"):
+                    self.hwnd = window["hwnd"]
+                    return self.hwnd
+                known = list(known) + [window["hwnd"]]
             time.sleep(0.3)
         raise ScenarioFailure("the program's window did not appear")
 
