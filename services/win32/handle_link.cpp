@@ -11,8 +11,8 @@ bool linkThroughHandle(HANDLE file, const std::wstring& target) {
     // and ".." resolved, or as it stands after a "\\?\" prefix.
     UNICODE_STRING name;
     if (!RtlDosPathNameToNtPathName_U(target.c_str(), &name, nullptr, nullptr)) return false;
-    const std::size_t nameOffset = offsetof(FILE_LINK_INFORMATION, FileName);
-    std::vector<unsigned char> buffer(nameOffset + name.Length + sizeof(FILE_LINK_INFORMATION));
+    // The name follows the fixed part in place of the one-letter FileName.
+    std::vector<unsigned char> buffer(sizeof(FILE_LINK_INFORMATION) + name.Length);
     FILE_LINK_INFORMATION* link = reinterpret_cast<FILE_LINK_INFORMATION*>(buffer.data());
     link->ReplaceIfExists = FALSE;
     link->RootDirectory = nullptr;
@@ -20,9 +20,8 @@ bool linkThroughHandle(HANDLE file, const std::wstring& target) {
     std::memcpy(link->FileName, name.Buffer, name.Length);
     RtlFreeUnicodeString(&name);
     IO_STATUS_BLOCK io;
-    const NTSTATUS status = NtSetInformationFile(file, &io, link, static_cast<ULONG>(nameOffset + link->FileNameLength),
-                                                 FileLinkInformation);
-    return status >= 0;
+    const ULONG length = static_cast<ULONG>(offsetof(FILE_LINK_INFORMATION, FileName) + link->FileNameLength);
+    return NT_SUCCESS(NtSetInformationFile(file, &io, link, length, FileLinkInformation));
 }
 
 bool linkOpenFile(HANDLE file, const std::wstring& source, const std::wstring& target) {
