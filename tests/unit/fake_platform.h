@@ -350,7 +350,7 @@ public:
         }
         // Saved anew under its name: a new file, its links left to the old one.
         if (replacedWhenRead.count(path)) {
-            files[path] = File{"saved anew", false, files[path].lastWrite + 1};
+            files[path] = File{"saved anew", false, false, files[path].lastWrite + 1};
             for (auto link = linkedTo.begin(); link != linkedTo.end();)
                 link = link->second == path ? linkedTo.erase(link) : std::next(link);
         }
