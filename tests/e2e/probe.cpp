@@ -8,6 +8,8 @@
 //     wait-window MS [COUNT]    until COUNT (1) visible main windows exist
 //     state                     everything the driver checks
 //     wait-rows N MS            until the list box holds N rows
+//     wait-packing MS           until the job is past staging (bar at 50 or
+//                               more, buttons disabled): the tool is running
 //     click ID                  posts BM_CLICK to button ID
 //     select ROW                selects a list box row, as a click would
 //     key escape|enter|space    posts the key to the focused control
@@ -307,6 +309,13 @@ int main()
             LRESULT n = -1;
             return sendWithTimeout(listBox, LB_GETCOUNT, 0, 0, &n) && (size_t)n == want;
         });
+        printLine(mainWindowStateJson(main));
+        return ok ? 0 : 1;
+    }
+    if (command == "wait-packing") {
+        // Asked from here every few ms: the tool may pack for under a second,
+        // shorter than a probe takes to start under a busy server.
+        bool ok = waitFor((DWORD)number(0), [&] { return enabledButtons(main) == 0 && progressPosition(main) >= 50; });
         printLine(mainWindowStateJson(main));
         return ok ? 0 : 1;
     }
