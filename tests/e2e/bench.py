@@ -181,7 +181,7 @@ def phases_text(phases):
 
 
 def spread(values):
-    return f"{min(values):.2f}-{max(values):.2f}" + (f" ({max(values) / min(values) - 1:.0%} apart)" if values else "")
+    return f"{min(values):.2f}-{max(values):.2f} ({max(values) / min(values) - 1:.0%} apart)"
 
 
 def median(values):

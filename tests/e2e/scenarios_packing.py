@@ -260,6 +260,12 @@ def two_instances(h):
     h.finish_app(second)
 
 
+def wait_for_the_tool(app):
+    """Until the job is past staging and the tool packs."""
+    rc, _ = app.probe(["wait-packing", 60000], timeout=90, check=False)
+    expect(rc == 0, "the tool was not seen running")
+
+
 @scenario("close-during-job")
 def close_during_job(h):
     d = h.scratch("closing/src")
@@ -272,8 +278,7 @@ def close_during_job(h):
     app.probe(["click", START_PACKING])
     app.probe(["save", windows_path(destination), 20000, 0], timeout=60)
     # Close while the tool is packing, not while the files are staged.
-    rc, _ = app.probe(["wait-packing", 60000], timeout=90, check=False)
-    expect(rc == 0, "the tool was not seen running")
+    wait_for_the_tool(app)
     expect(not destination.exists(), "the job was over before the window could be closed")
     close_and_expect_exit(h, app)
     check_archive(destination, [(p.name, p) for p in files])
@@ -293,8 +298,7 @@ def drop_during_job(h):
     drop_onto_list(h, app, files, 2)
     app.probe(["click", START_PACKING])
     app.probe(["save", windows_path(out / "first.tar"), 20000, 0], timeout=60)
-    rc, _ = app.probe(["wait-packing", 60000], timeout=90, check=False)
-    expect(rc == 0, "the tool was not seen running")
+    wait_for_the_tool(app)
     state = drop_onto_list(h, app, late, 3)
     expect(state["buttons"] == 0, "the job was over before the late drop arrived")
     expect_job_succeeded(app.probe(["track", JOB_TRACK_MS], timeout=JOB_TRACK_MS / 1000 + 30)[1])

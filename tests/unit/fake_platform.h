@@ -139,7 +139,8 @@ public:
         const auto link = linkedTo.find(path);
         const bool same = link != linkedTo.end() && files.count(link->second);
         const bool known = fileFactsForReading(same ? link->second : path, facts);
-        if (known && !facts.heldForWriting && !files[path].readOnly) files.erase(path);
+        const auto staged = files.find(path);
+        if (known && !facts.heldForWriting && staged != files.end() && !staged->second.readOnly) files.erase(staged);
         return known;
     }
     // Takes `msPerFlush`, telling every 20 ms.
