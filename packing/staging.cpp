@@ -1,5 +1,7 @@
 #include "staging.h"
 
+#include <unordered_map>
+
 #include "../services/utf8_text.h"
 #include "system_folder.h"
 #include "work_folder.h"
@@ -90,26 +92,28 @@ void EntryStaging::survey(std::size_t count) {
     plans_.clear();
     volumes_.clear();
     totalBytes_ = 0;
+    // The first entry listed under each name: many thousand dropped files
+    // are not each compared with all before them.
+    std::unordered_map<std::string, std::size_t> firstNamed;
     for (std::size_t i = 0; i < count; ++i) {
         pacer_.step();
-        plans_.push_back(surveyEntry(i));
+        const std::size_t first = firstNamed.emplace(files_.entry(i).memberName, i).first->second;
+        plans_.push_back(surveyEntry(i, first));
         plans_.back().entry = i;
         for (const Item& item : plans_.back().items) totalBytes_ += item.size;
     }
 }
 
-EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index) {
+// `firstNamed`: the first entry listed under the same name, which keeps it.
+EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index, std::size_t firstNamed) {
     Plan plan;
     // A copy: a drop while the job dispatches events may move the list's entries.
     const FileEntry entry = files_.entry(index);
     // A drive root, or a path without a backslash, has no name to go by.
     if (entry.memberName.empty() || !toolCanRead(entry.memberName)) return plan;
 
-    // The first entry listed under a name keeps it.
-    for (std::size_t earlier = 0; earlier < index; ++earlier) {
-        const FileEntry& other = files_.entry(earlier);
-        if (other.memberName != entry.memberName) continue;
-        if (other.sourcePath == entry.sourcePath) plan.sameAs = static_cast<int>(earlier);
+    if (firstNamed != index) {
+        if (files_.entry(firstNamed).sourcePath == entry.sourcePath) plan.sameAs = static_cast<int>(firstNamed);
         return plan;
     }
 

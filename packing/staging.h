@@ -74,7 +74,7 @@ private:
     };
 
     void survey(std::size_t count);
-    Plan surveyEntry(std::size_t index);
+    Plan surveyEntry(std::size_t index, std::size_t firstNamed);
     bool surveyFolder(const Item& folder, Plan& plan);
     bool onWorkVolume(const FileEntry& entry);
     static bool toolCanRead(const std::string& name);

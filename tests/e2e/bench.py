@@ -26,6 +26,8 @@ changes (polled every 10 ms): staging from the staging folder's creation to
 the script's, tool from there to the marker, move until the archive has
 left the work folder, clean-up until the work folder is gone. (The bar
 cannot tell them: while the program does not dispatch, its answers wait.)
+The direct run bears the same watchers (the phases' and the CPU watch,
+over a work folder that stays absent), so that their load falls on both.
 The program's CPU seconds per wall second while the tool runs come from
 /proc/<pid>/stat; the tool's peak memory (VmHWM, run by the program on the
 staged names and run directly on the files themselves) from
@@ -125,12 +127,19 @@ def program_run(h, app, destination, tool_dir=None):
 def direct_run(h, tool_dir, folder, names, destination):
     """(seconds, the tool's peak memory in kB or None)."""
     cmd = ["wine", str(tool_dir / "quib_tar.exe"), "-cf", windows_path(destination)] + names
+    # The job's watchers run here too, looking at what stays unchanged: on
+    # two cores they slow whatever runs beside them by about a twentieth,
+    # and the tool alone must bear the same.
+    steps = PhaseWatch(h.work_folder(), destination.name)
+    load = CpuWatch(h, os.getpid())
     peak = ToolPeakWatch(h)
-    peak.start()
+    for watch in (steps, load, peak):
+        watch.start()
     started = time.monotonic()
     status, _ = h.run_wine(cmd, 3600, cwd=folder)
     elapsed = time.monotonic() - started
-    peak.stop()
+    for watch in (steps, load, peak):
+        watch.stop()
     if status != 0 or not destination.exists():
         raise ScenarioFailure(f"the tool run directly failed (status {status})")
     return elapsed, peak.peak_kb
