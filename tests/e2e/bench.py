@@ -127,9 +127,9 @@ def program_run(h, app, destination, tool_dir=None):
 def direct_run(h, tool_dir, folder, names, destination):
     """(seconds, the tool's peak memory in kB or None)."""
     cmd = ["wine", str(tool_dir / "quib_tar.exe"), "-cf", windows_path(destination)] + names
-    # The job's watchers run here too, looking at what stays unchanged: on
-    # two cores they slow whatever runs beside them by about a twentieth,
-    # and the tool alone must bear the same.
+    # The job's watchers run here too, looking at what stays unchanged (the
+    # CPU watch at this process): on two cores they slowed the bare tool by
+    # a few per cent, and it must bear the same as the job.
     steps = PhaseWatch(h.work_folder(), destination.name)
     load = CpuWatch(h, os.getpid())
     peak = ToolPeakWatch(h)
