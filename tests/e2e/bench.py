@@ -32,8 +32,17 @@ The program's CPU seconds per wall second while the tool runs come from
 /proc/<pid>/stat; the tool's peak memory (VmHWM, run by the program on the
 staged names and run directly on the files themselves) from
 /proc/<pid>/status.
+
+After each direct run, floor_probe times through the program's own Win32
+layer what every job does besides the tool's work: the hidden start of the
+job's script over no names, against the tool run directly on no names, and
+for each file of the case's folder on drive C: the staging link and the
+after-tool check. The tool run directly plus these is the floor: no job
+under this design can come in under it (the survey, the folders and the
+clean-up are left out of it).
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -47,7 +56,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from cpu_watch import CpuWatch, ToolPeakWatch  # noqa: E402
-from harness import (START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre,  # noqa: E402
+from harness import (START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre, find_built,  # noqa: E402
                      chosen_win_tree, control_rect, windows_path)
 from scenario_support import drop_onto_list, make_large_file  # noqa: E402
 
@@ -145,6 +154,37 @@ def direct_run(h, tool_dir, folder, names, destination):
     return elapsed, peak.peak_kb
 
 
+def drive_c_path(h, unix_path):
+    """The path the program is given for a file under the prefix's drive C:
+    (the dropped files are read there, on the temporary folder's volume)."""
+    return "C:\\" + str(Path(unix_path).relative_to(h.prefix / "drive_c")).replace("/", "\\")
+
+
+def floor_run(h, floor_probe, tool_dir, source_folder):
+    """(the hidden start's extra seconds, links, checks) for one round: what
+    a job cannot leave out, besides what the tool does run directly."""
+    starts = 3
+    work = h.work_folder().parent / "plovex-floor"
+    shutil.rmtree(work, ignore_errors=True)
+    status, out = h.run_wine(["wine", str(floor_probe), drive_c_path(h, work), windows_path(tool_dir / "quib_tar.exe"),
+                              drive_c_path(h, source_folder), str(starts)], 3600)
+    if status != 0:
+        raise ScenarioFailure(f"floor_probe failed (status {status})")
+    timed = json.loads(out.decode())
+    # The tool's own start and its empty archive, which the direct run has too.
+    names = h.scratch("floor") / "empty-names"
+    names.write_bytes(b"")
+    bare = []
+    for _ in range(starts):
+        started = time.monotonic()
+        status, _ = h.run_wine(["wine", str(tool_dir / "quib_tar.exe"), "-cf", "empty.tar", "-T", names.name], 60,
+                               cwd=names.parent)
+        bare.append(time.monotonic() - started)
+        if status != 0:
+            raise ScenarioFailure(f"the tool run directly on no names failed (status {status})")
+    return statistics.median(timed["starts"]) - statistics.median(bare), timed["links"], timed["checks"]
+
+
 def make_small_files(directory, count, size):
     directory.mkdir(parents=True, exist_ok=True)
     files = []
@@ -158,8 +198,10 @@ def make_small_files(directory, count, size):
 class Case:
     """One data set: what is dropped, and how the tool is run on it directly."""
 
-    def __init__(self, label, dropped, folder, names):
+    def __init__(self, label, dropped, folder, names, files_folder=None):
         self.label, self.dropped, self.folder, self.names = label, dropped, folder, names
+        # Where its files lie on drive C:, for the floor; None elsewhere.
+        self.files_folder = files_folder
 
 
 def start_with_files(h, case, exe):
@@ -216,6 +258,7 @@ def main():
     p.add_argument("--exe")
     p.add_argument("--baseline-exe", help="another build of the program, timed in turn with the one under test")
     p.add_argument("--probe")
+    p.add_argument("--floor-probe")
     p.add_argument("--url-log")
     p.add_argument("--drop-target")
     p.add_argument("--xdnd")
@@ -226,6 +269,9 @@ def main():
     args = p.parse_args()
 
     tools, missing = Tools.locate(args)
+    floor_probe = Path(args.floor_probe) if args.floor_probe else find_built(Path(args.build_win), "floor_probe.exe")
+    if floor_probe is None or not floor_probe.is_file():
+        missing.append("floor_probe")
     if missing:
         print(f"bench: not built: {', '.join(missing)}", file=sys.stderr)
         return 1
@@ -247,21 +293,22 @@ def main():
         if "a" in args.cases:
             (on_c / "big").mkdir(parents=True)
             big = make_large_file(on_c / "big" / "big.bin", args.big_mb << 20)
-            cases.append(Case(f"(a) 1 file of {args.big_mb} MB", [big], big.parent, [big.name]))
+            cases.append(Case(f"(a) 1 file of {args.big_mb} MB", [big], big.parent, [big.name], big.parent))
         if "b" in args.cases:
             small = make_small_files(on_c / "small", args.small_count, 4096)
-            cases.append(Case(f"(b) {args.small_count} files of 4 KB", small, on_c / "small", [f.name for f in small]))
+            cases.append(Case(f"(b) {args.small_count} files of 4 KB", small, on_c / "small", [f.name for f in small],
+                              on_c / "small"))
         if "c" in args.cases:
             huge = make_large_file(shm / "huge.bin", args.huge_mb << 20)
             cases.append(Case(f"(c) 1 file of {args.huge_mb} MB, T:", [huge], shm, [huge.name]))
         if "d" in args.cases:
             make_small_files(on_c / "tree" / "folder", args.small_count, 4096)
             cases.append(Case(f"(d) folder of {args.small_count} files", [on_c / "tree" / "folder"], on_c / "tree",
-                              ["folder"]))
+                              ["folder"], on_c / "tree" / "folder"))
         if "e" in args.cases:
             make_small_files(on_c / "many" / "folder", args.many_count, 1)
             cases.append(Case(f"(e) folder, {args.many_count} × 1 B", [on_c / "many" / "folder"],
-                              on_c / "many", ["folder"]))
+                              on_c / "many", ["folder"], on_c / "many" / "folder"))
         out = h.scratch("out")
 
         programs = [("program", None)] + ([("baseline", Path(args.baseline_exe))] if args.baseline_exe else [])
@@ -274,13 +321,15 @@ def main():
                 h.finish_app(app)
                 if not run["watch"].captured:
                     raise ScenarioFailure("could not catch the bundled tool in the work folder")
-            direct, direct_kb, measured = [], [], {kind: [] for kind, _ in programs}
+            direct, direct_kb, floors, measured = [], [], [], {kind: [] for kind, _ in programs}
             for run in range(args.runs):
                 os.sync()
                 seconds, kb = direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar")
                 direct.append(seconds)
                 direct_kb.append(kb)
                 (out / "direct.tar").unlink()
+                if case.files_folder is not None:
+                    floors.append(floor_run(h, floor_probe, tool_dir, case.files_folder))
                 # Turn about, so that neither build always follows the other.
                 for kind, exe in programs if run % 2 == 0 else programs[::-1]:
                     # One window at a time: drops and clicks land on whatever is on top.
@@ -297,7 +346,7 @@ def main():
                           file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
-            rows.append((case.label, direct, measured, median(direct_kb)))
+            rows.append((case.label, direct, measured, median(direct_kb), floors))
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -308,15 +357,23 @@ def main():
 
     print(f"{'case':<30}{'tool':>7}{'program':>9}{'ratio':>7}{'staging':>9}{'tool':>7}{'move':>7}{'clean-up':>10}"
           f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
-    for label, direct, measured, _ in rows:
+    for label, direct, measured, _, _ in rows:
         for kind, program in measured.items():
             print(f"{label if kind == 'program' else '  baseline':<30}{statistics.median(direct):>7.2f}"
                   + summary(program, statistics.median(direct)))
-    for label, direct, measured, _ in rows:
+    for label, direct, measured, _, _ in rows:
         spreads = [f"the tool directly {spread(direct)}"]
         spreads += [f"{kind} {spread([r['wall'] for r in runs])}" for kind, runs in measured.items()]
         print(f"{label}: runs (lowest to highest, seconds): {'; '.join(spreads)}")
-    for label, _, measured, direct_kb in rows:
+    for label, direct, _, _, floors in rows:
+        if not floors:
+            continue
+        start, links, checks = (statistics.median(f[i] for f in floors) for i in range(3))
+        bare = statistics.median(direct)
+        floor = bare + start + links + checks
+        print(f"{label}: floor {floor:.2f} s, {floor / bare:.2f} of the tool directly: the tool directly {bare:.2f}"
+              f" + the hidden start's extra {start:.2f} + staging links {links:.2f} + after-tool checks {checks:.2f}")
+    for label, _, measured, direct_kb, _ in rows:
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         answers = worst["answers"]
         print(f"{label}: slowest answer {answers['slowest_ms']} ms, asked "

@@ -1,0 +1,131 @@
+// Times, apart from any job, what every packing job does through the
+// program's own Win32 layer besides the tool's work: the hidden start of the
+// job's script over an empty names file (the interpreter, its console, the
+// tool's start and the marker), and for each file of a folder the staging
+// link and the after-tool check. The benchmark sets these beside the tool
+// run directly, to tell how near a job comes to what it cannot do without.
+//
+//   floor_probe <work folder> <tool exe> <source folder> <starts>
+//
+// Prints one line of JSON: {"starts":[seconds...],"files":n,"links":seconds,
+// "checks":seconds}; exits 1 with a message on anything a job would fail on.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../packing/job_script.h"
+#include "../../packing/work_folder.h"
+#include "../../services/utf8_text.h"
+#include "../../services/win32/batch_start.h"
+#include "../../services/win32/wide_path.h"
+#include "../../services/win32/win32_file_operations.h"
+
+namespace {
+
+const std::size_t kFilesPerFolder = 64;  // as a job stages them
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "floor_probe: %s\n", what.c_str());
+    return 1;
+}
+
+double secondsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER clockNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+// One hidden start of the job's script, timed to the interpreter's end.
+bool timeHiddenStart(Win32FileOperations& fs, const std::string& work, double& seconds) {
+    const std::string marker = work + WorkFolder::kMarkerName;
+    fs.deleteFile(marker);
+    fs.deleteFile(work + WorkFolder::kArchiveName);
+    const LARGE_INTEGER start = clockNow();
+    HANDLE script = startBatchHidden(work + WorkFolder::kScriptName, work);
+    if (!script) return false;
+    WaitForSingleObject(script, INFINITE);
+    seconds = secondsSince(start);
+    CloseHandle(script);
+    std::string status;
+    return fs.readFileBytes(marker, 64, status) && toolSucceeded(status);
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(utf8Of(wargv[i]));
+    LocalFree(wargv);
+    if (args.size() != 4) return fail("usage: floor_probe <work folder> <tool exe> <source folder> <starts>");
+    const std::string work = withTrailingBackslash(args[0]);
+    const std::string source = withTrailingBackslash(args[2]);
+    const int starts = std::atoi(args[3].c_str());
+
+    Win32FileOperations fs;
+    if (!fs.createDirectory(work) ||
+        !CopyFileW(wideOf(args[1]).c_str(), wideOf(work + WorkFolder::kToolProcessName).c_str(), TRUE))
+        return fail("cannot set up the work folder");
+    const JobScript script = makeJobScript({}, false);
+    if (!fs.writeFileBytes(work + WorkFolder::kNamesFileName, script.namesFile.data(), script.namesFile.size()) ||
+        !fs.writeFileBytes(work + WorkFolder::kScriptName, script.text.data(), script.text.size()))
+        return fail("cannot write the script");
+
+    std::string json = "{\"starts\":[";
+    for (int i = 0; i < starts; ++i) {
+        double seconds = 0;
+        if (!timeHiddenStart(fs, work, seconds)) return fail("the script did not run the tool to success");
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.4f", i ? "," : "", seconds);
+        json += number;
+    }
+
+    std::vector<FolderItem> listed;
+    if (!fs.listFolder(args[2], listed, [] {})) return fail("cannot list the source folder");
+    struct Staged {
+        std::string source, target;
+    };
+    std::vector<Staged> staged;
+    const std::string staging = work + WorkFolder::kStagingFolderName + "\\";
+    fs.createDirectory(staging);
+    for (const FolderItem& item : listed) {
+        if (item.isFolder) continue;
+        const std::string folder = staging + std::to_string(staged.size() / kFilesPerFolder) + "\\";
+        if (staged.size() % kFilesPerFolder == 0) fs.createDirectory(folder);
+        staged.push_back(Staged{source + item.name, folder + item.name});
+    }
+
+    LARGE_INTEGER start = clockNow();
+    for (const Staged& file : staged) {
+        FileFacts facts;
+        if (fs.createHardLink(file.source, file.target, facts) != LinkResult::Made)
+            return fail("cannot link " + file.source);
+    }
+    const double links = secondsSince(start);
+
+    start = clockNow();
+    for (const Staged& file : staged) {
+        FileFacts now, named;
+        if (!fs.fileFactsForReadingThenDelete(file.target, now) || now.heldForWriting ||
+            !fs.fileFacts(file.source, named))
+            return fail("cannot check " + file.target);
+    }
+    const double checks = secondsSince(start);
+
+    fs.deleteDirectoryTree(work);
+    std::printf("%s],\"files\":%u,\"links\":%.4f,\"checks\":%.4f}\n", json.c_str(),
+                static_cast<unsigned>(staged.size()), links, checks);
+    return 0;
+}
