@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../../packing/job_script.h"
+#include "../../packing/staging.h"
 #include "../../packing/work_folder.h"
 #include "../../services/utf8_text.h"
 #include "../../services/win32/batch_start.h"
@@ -25,8 +26,6 @@
 #include "../../services/win32/win32_file_operations.h"
 
 namespace {
-
-const std::size_t kFilesPerFolder = 64;  // as a job stages them
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "floor_probe: %s\n", what.c_str());
@@ -102,8 +101,8 @@ int main() {
     fs.createDirectory(staging);
     for (const FolderItem& item : listed) {
         if (item.isFolder) continue;
-        const std::string folder = staging + std::to_string(staged.size() / kFilesPerFolder) + "\\";
-        if (staged.size() % kFilesPerFolder == 0) fs.createDirectory(folder);
+        const std::string folder = staging + std::to_string(staged.size() / EntryStaging::kFolderLimit) + "\\";
+        if (staged.size() % EntryStaging::kFolderLimit == 0) fs.createDirectory(folder);
         staged.push_back(Staged{source + item.name, folder + item.name});
     }
 
