@@ -19,6 +19,7 @@
 
 #include "../../packing/job_script.h"
 #include "../../packing/staging.h"
+#include "../../packing/staging_folders.h"
 #include "../../packing/work_folder.h"
 #include "../../services/utf8_text.h"
 #include "../../services/win32/batch_start.h"
@@ -99,11 +100,12 @@ int main() {
     std::vector<Staged> staged;
     const std::string staging = work + WorkFolder::kStagingFolderName + "\\";
     fs.createDirectory(staging);
+    // Spread over the numbered folders as a job spreads its top-level files.
+    StagingFolders folders(EntryStaging::kFolderLimit);
     for (const FolderItem& item : listed) {
         if (item.isFolder) continue;
-        const std::string folder = staging + std::to_string(staged.size() / EntryStaging::kFolderLimit) + "\\";
-        if (staged.size() % EntryStaging::kFolderLimit == 0) fs.createDirectory(folder);
-        staged.push_back(Staged{source + item.name, folder + item.name});
+        for (const std::string& folder : folders.makeRoom("")) fs.createDirectory(staging + folder);
+        staged.push_back(Staged{source + item.name, staging + std::to_string(folders.current()) + "\\" + item.name});
     }
 
     LARGE_INTEGER start = clockNow();
