@@ -9,8 +9,11 @@
 
 namespace {
 
-// How long a wait blocks before the files are tested again.
-const unsigned kPollMilliseconds = 50;
+// How often the marker and the archive's size are looked at while the tool
+// runs: often enough for the bar, seldom enough to leave the tool alone. Under
+// Wine each look is work for the one server process that every file call of
+// the tool waits on as well.
+const unsigned kLookMilliseconds = 250;
 // After the marker the interpreter still has to exit; until it has, its
 // current folder (the work folder) cannot be removed.
 const unsigned kScriptEndMilliseconds = 5000;
@@ -216,9 +219,18 @@ PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgres
         return fs_.readFileBytes(marker, kMaxMarkerBytes, status) && markerComplete(status);
     };
     FileFacts written;
-    while (!markerWritten() && !ended) {
-        if (fs_.fileFacts(archive, written)) progress.packing(written.size, expectedBytes);
-        ended = processes_.waitForInputOrExit(script, kPollMilliseconds);
+    // The window's events wake the wait far more often than the files need
+    // a look (another program may ask the window something every few
+    // milliseconds): the looks keep their own pace.
+    unsigned long long nextLook = processes_.clockMilliseconds();
+    while (!ended) {
+        const unsigned long long now = processes_.clockMilliseconds();
+        if (now >= nextLook) {
+            if (markerWritten()) break;
+            if (fs_.fileFacts(archive, written)) progress.packing(written.size, expectedBytes);
+            nextLook = now + kLookMilliseconds;
+        }
+        ended = processes_.waitForInputOrExit(script, static_cast<unsigned>(nextLook - now));
         processes_.processPendingEvents();
     }
     if (!ended) waitDispatching(processes_, script, kScriptEndMilliseconds);

@@ -39,7 +39,9 @@ job's script over no names, against the tool run directly on no names, and
 for each file of the case's folder on drive C: the staging link and the
 after-tool check. The tool run directly plus these is the floor: no job
 under this design can come in under it (the survey, the folders and the
-clean-up are left out of it).
+clean-up are left out of it). Between links and checks it also runs the
+job's script over the names it staged, hidden, as a job starts it: links,
+that run and checks are a job without its window.
 """
 import argparse
 import json
@@ -161,8 +163,10 @@ def drive_c_path(h, unix_path):
 
 
 def floor_run(h, floor_probe, tool_dir, source_folder):
-    """(the hidden start's extra seconds, links, checks) for one round: what
-    a job cannot leave out, besides what the tool does run directly."""
+    """(the hidden start's extra seconds, links, checks, the script's run over
+    the staged names) for one round: what a job cannot leave out, besides
+    what the tool does run directly; and the tool phase of a job without its
+    window."""
     starts = 3
     work = h.work_folder().parent / "plovex-floor"
     shutil.rmtree(work, ignore_errors=True)
@@ -182,7 +186,8 @@ def floor_run(h, floor_probe, tool_dir, source_folder):
         bare.append(time.monotonic() - started)
         if status != 0:
             raise ScenarioFailure(f"the tool run directly on no names failed (status {status})")
-    return statistics.median(timed["starts"]) - statistics.median(bare), timed["links"], timed["checks"]
+    return (statistics.median(timed["starts"]) - statistics.median(bare), timed["links"], timed["checks"],
+            timed["staged_run"])
 
 
 def make_small_files(directory, count, size):
@@ -330,6 +335,9 @@ def main():
                 (out / "direct.tar").unlink()
                 if case.files_folder is not None:
                     floors.append(floor_run(h, floor_probe, tool_dir, case.files_folder))
+                    print(f"{case.label} run {run + 1} floor: the hidden start's extra {floors[-1][0]:.2f} s, links"
+                          f" {floors[-1][1]:.2f}, checks {floors[-1][2]:.2f}, the job's script over the staged names"
+                          f" {floors[-1][3]:.2f}", file=sys.stderr, flush=True)
                 # Turn about, so that neither build always follows the other.
                 for kind, exe in programs if run % 2 == 0 else programs[::-1]:
                     # One window at a time: drops and clicks land on whatever is on top.
@@ -368,11 +376,14 @@ def main():
     for label, direct, _, _, floors in rows:
         if not floors:
             continue
-        start, links, checks = (statistics.median(f[i] for f in floors) for i in range(3))
+        start, links, checks, staged_run = (statistics.median(f[i] for f in floors) for i in range(4))
         bare = statistics.median(direct)
         floor = bare + start + links + checks
         print(f"{label}: floor {floor:.2f} s, {floor / bare:.2f} of the tool directly: the tool directly {bare:.2f}"
               f" + the hidden start's extra {start:.2f} + staging links {links:.2f} + after-tool checks {checks:.2f}")
+        windowless = links + staged_run + checks
+        print(f"{label}: a job without its window {windowless:.2f} s, {windowless / bare:.2f} of the tool directly:"
+              f" links + the job's script over the staged names {staged_run:.2f} + checks")
     for label, _, measured, direct_kb, _ in rows:
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         answers = worst["answers"]

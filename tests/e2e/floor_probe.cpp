@@ -2,13 +2,16 @@
 // program's own Win32 layer besides the tool's work: the hidden start of the
 // job's script over an empty names file (the interpreter, its console, the
 // tool's start and the marker), and for each file of a folder the staging
-// link and the after-tool check. The benchmark sets these beside the tool
-// run directly, to tell how near a job comes to what it cannot do without.
+// link and the after-tool check. Between the two, the job's script over the
+// staged names, started as a job starts it: a job without its window.
+// The benchmark sets these beside the tool run directly, to tell how near a
+// job comes to what it cannot do without.
 //
 //   floor_probe <work folder> <tool exe> <source folder> <starts>
 //
 // Prints one line of JSON: {"starts":[seconds...],"files":n,"links":seconds,
-// "checks":seconds}; exits 1 with a message on anything a job would fail on.
+// "staged_run":seconds,"checks":seconds}; exits 1 with a message on anything
+// a job would fail on.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -61,6 +64,12 @@ bool timeHiddenStart(Win32FileOperations& fs, const std::string& work, double& s
     return fs.readFileBytes(marker, 64, status) && toolSucceeded(status);
 }
 
+bool writeScript(Win32FileOperations& fs, const std::string& work, const std::vector<ToolName>& names) {
+    const JobScript script = makeJobScript(names, false);
+    return fs.writeFileBytes(work + WorkFolder::kNamesFileName, script.namesFile.data(), script.namesFile.size()) &&
+           fs.writeFileBytes(work + WorkFolder::kScriptName, script.text.data(), script.text.size());
+}
+
 }  // namespace
 
 int main() {
@@ -78,10 +87,7 @@ int main() {
     if (!fs.createDirectory(work) ||
         !CopyFileW(wideOf(args[1]).c_str(), wideOf(work + WorkFolder::kToolProcessName).c_str(), TRUE))
         return fail("cannot set up the work folder");
-    const JobScript script = makeJobScript({}, false);
-    if (!fs.writeFileBytes(work + WorkFolder::kNamesFileName, script.namesFile.data(), script.namesFile.size()) ||
-        !fs.writeFileBytes(work + WorkFolder::kScriptName, script.text.data(), script.text.size()))
-        return fail("cannot write the script");
+    if (!writeScript(fs, work, {})) return fail("cannot write the script");
 
     std::string json = "{\"starts\":[";
     for (int i = 0; i < starts; ++i) {
@@ -98,6 +104,7 @@ int main() {
         std::string source, target;
     };
     std::vector<Staged> staged;
+    std::vector<ToolName> names;
     const std::string staging = work + WorkFolder::kStagingFolderName + "\\";
     fs.createDirectory(staging);
     // Spread over the numbered folders as a job spreads its top-level files.
@@ -106,6 +113,7 @@ int main() {
         if (item.isFolder) continue;
         for (const std::string& folder : folders.makeRoom("")) fs.createDirectory(staging + folder);
         staged.push_back(Staged{source + item.name, staging + std::to_string(folders.current()) + "\\" + item.name});
+        names.push_back(ToolName{folders.current(), item.name});
     }
 
     LARGE_INTEGER start = clockNow();
@@ -115,6 +123,11 @@ int main() {
             return fail("cannot link " + file.source);
     }
     const double links = secondsSince(start);
+
+    if (!writeScript(fs, work, names)) return fail("cannot write the script");
+    double stagedRun = 0;
+    if (!timeHiddenStart(fs, work, stagedRun) || !fs.fileExists(work + WorkFolder::kArchiveName))
+        return fail("the script did not pack the staged names");
 
     start = clockNow();
     for (const Staged& file : staged) {
@@ -126,7 +139,7 @@ int main() {
     const double checks = secondsSince(start);
 
     fs.deleteDirectoryTree(work);
-    std::printf("%s],\"files\":%u,\"links\":%.4f,\"checks\":%.4f}\n", json.c_str(),
-                static_cast<unsigned>(staged.size()), links, checks);
+    std::printf("%s],\"files\":%u,\"links\":%.4f,\"staged_run\":%.4f,\"checks\":%.4f}\n", json.c_str(),
+                static_cast<unsigned>(staged.size()), links, stagedRun, checks);
     return 0;
 }

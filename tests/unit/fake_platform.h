@@ -214,6 +214,7 @@ public:
         return true;
     }
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override {
+        ++readsOf[path];
         auto found = files.find(path);
         if (found == files.end()) return false;
         bytes = found->second.bytes.substr(0, limit);
@@ -501,6 +502,7 @@ public:
     unsigned msPerTreeDeletion = 0;
     unsigned msPerListedEntry = 0;
     std::vector<std::size_t> archiveGrowth;  // the archive's size at each wait before the tool ends
+    std::map<std::string, int> readsOf;      // readFileBytes calls, by path
     std::vector<int> shownRows;
     std::vector<std::string> toolStored;  // the members of the last archive the tool wrote
     std::function<void()> onLock;

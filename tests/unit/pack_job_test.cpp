@@ -789,12 +789,28 @@ TEST_F(PackJobTest, WaitsForTheScriptToEndBeforeCleaningUp) {
     EXPECT_EQ(sys.progress.back(), 100);
 }
 
+TEST_F(PackJobTest, ToolIsLookedInOnAtItsOwnPaceWhateverTheInput) {
+    // Two seconds of the tool, input every millisecond meanwhile.
+    sys.inputEvery = 1;
+    sys.toolRunsAtWait = 2000;
+    sys.archiveGrowth = std::vector<std::size_t>(1999, 10);
+    run();
+    // A look at the marker every quarter second, and one once it is there.
+    EXPECT_GE(sys.readsOf[kWork + "quib"], 8);
+    EXPECT_LE(sys.readsOf[kWork + "quib"], 10);
+    // Every input is dispatched as it comes.
+    EXPECT_GE(sys.countOf("events"), 2000u);
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
 TEST_F(PackJobTest, ScriptThatDoesNotEndIsWaitedForAFewSecondsOnly) {
     sys.scriptLingers = -1;
     run();
-    // Three polls of 50 ms for the marker, then at most five seconds.
-    EXPECT_GE(sys.clock, 150u + 5000u);
-    EXPECT_LE(sys.clock, 150u + 5000u + 50u);
+    // Three waits of a quarter second until the marker is seen, then at most
+    // five seconds.
+    EXPECT_GE(sys.clock, 750u + 5000u);
+    EXPECT_LE(sys.clock, 750u + 5000u + 250u);
     EXPECT_EQ(sys.countOf("close"), 1u);
     // The marker says the tool has ended, so the archive is complete.
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
