@@ -37,9 +37,11 @@ After each direct run, floor_probe times through the program's own Win32
 layer what every job does besides the tool's work: the hidden start of the
 job's script over no names, against the tool run directly on no names, and
 for each file of the case's folder on drive C: the staging link and the
-after-tool check. The tool run directly plus these is the floor: no job
-under this design can come in under it (the survey, the folders and the
-clean-up are left out of it). Between links and checks it also runs the
+after-tool check. The tool run directly plus these is the floor: what
+every job adds to the tool and cannot leave out (the survey, the folders
+and the clean-up are left out of it; the tool reads a staged tree of 64
+names a folder somewhat faster than thousands in one folder, so a job may
+come in a little under it). Between links and checks it also runs the
 job's script over the names it staged, hidden, as a job starts it: links,
 that run and checks are a job without its window.
 """
