@@ -28,6 +28,11 @@ left the work folder, clean-up until the work folder is gone. (The bar
 cannot tell them: while the program does not dispatch, its answers wait.)
 The direct run bears the same watchers (the phases' and the CPU watch,
 over a work folder that stays absent), so that their load falls on both.
+The questions fall on the job alone, and under Wine each one is work for
+the server process that every file call of the tool waits on too: so each
+round also runs the tool directly while the probe asks an idle window of
+the program the same way (its bar every 50 ms, with the same server watch),
+and the job is set against both direct runs.
 The program's CPU seconds per wall second while the tool runs come from
 /proc/<pid>/stat; the tool's peak memory (VmHWM, run by the program on the
 staged names and run directly on the files themselves) from
@@ -46,10 +51,12 @@ job's script over the names it staged, hidden, as a job starts it: links,
 that run and checks are a job without its window.
 """
 import argparse
+import contextlib
 import json
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import threading
@@ -137,8 +144,9 @@ def program_run(h, app, destination, tool_dir=None):
     }
 
 
-def direct_run(h, tool_dir, folder, names, destination):
-    """(seconds, the tool's peak memory in kB or None)."""
+def direct_run(h, tool_dir, folder, names, destination, asked=False):
+    """(seconds, the tool's peak memory in kB or None); with `asked`, while
+    an idle window is asked beside it."""
     cmd = ["wine", str(tool_dir / "quib_tar.exe"), "-cf", windows_path(destination)] + names
     # The job's watchers run here too, looking at what stays unchanged (the
     # CPU watch at this process): on two cores they slowed the bare tool by
@@ -148,14 +156,49 @@ def direct_run(h, tool_dir, folder, names, destination):
     peak = ToolPeakWatch(h)
     for watch in (steps, load, peak):
         watch.start()
-    started = time.monotonic()
-    status, _ = h.run_wine(cmd, 3600, cwd=folder)
-    elapsed = time.monotonic() - started
+    with AskedWindow(h) if asked else contextlib.nullcontext():
+        started = time.monotonic()
+        status, _ = h.run_wine(cmd, 3600, cwd=folder)
+        elapsed = time.monotonic() - started
     for watch in (steps, load, peak):
         watch.stop()
     if status != 0 or not destination.exists():
         raise ScenarioFailure(f"the tool run directly failed (status {status})")
     return elapsed, peak.peak_kb
+
+
+class AskedWindow:
+    """An idle window of the program asked by the probe as a job's window is
+    asked, from entering until leaving: the benchmark's own load, for a
+    direct run to bear it too."""
+
+    def __init__(self, h):
+        self.h = h
+
+    def __enter__(self):
+        h = self.h
+        self.app = h.start_app()
+        folder = h.scratch("asked")
+        self.until, self.out = folder / "stop", folder / "answers"
+        self.until.unlink(missing_ok=True)
+        with open(self.out, "wb") as out:
+            self.proc = subprocess.Popen(["wine", str(h.tools.probe), "--hwnd", self.app.hwnd, "ask", "3600000",
+                                          str(ANSWER_POLL_MS), windows_path(self.until)],
+                                         env=h.env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                                         cwd=h.workdir)
+        h.wait_until("the probe asking the idle window", lambda: b"asking" in self.out.read_bytes(), 60, 0.05)
+        return self
+
+    def __exit__(self, *failure):
+        self.until.touch()
+        status = self.proc.wait(60)
+        lines = self.out.read_bytes().decode().split()
+        self.h.finish_app(self.app)
+        if failure[0] is None:
+            asked = json.loads(lines[-1])["answers"]["asked"] if status == 0 and len(lines) == 2 else 0
+            if not asked:
+                raise ScenarioFailure(f"the probe asked the idle window nothing (status {status})")
+        return False
 
 
 def drive_c_path(h, unix_path):
@@ -219,8 +262,8 @@ def start_with_files(h, case, exe):
     return app
 
 
-def summary(program, direct):
-    """The columns after the direct tool's time for one program's runs."""
+def summary(program, direct, asked):
+    """The columns after the direct tool's times for one program's runs."""
     wall = statistics.median([r["wall"] for r in program])
     parts = [median([r["phases"][i] for r in program]) for i in range(4)]
     parts = [float("nan") if x is None else x for x in parts]
@@ -229,7 +272,7 @@ def summary(program, direct):
     over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)
     between = min((r["between"] for r in program), key=len)
     cpu_text = f"{cpu:.3f}" if cpu is not None else "n/a"
-    return (f"{wall:>9.2f}{wall / direct:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else f"{x:>10.2f}" if i == 3
+    return (f"{wall:>9.2f}{wall / direct:>7.2f}{wall / asked:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else f"{x:>10.2f}" if i == 3
             else f"{x:>7.2f}" for i, x in enumerate(parts))
             + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
 
@@ -328,13 +371,16 @@ def main():
                 h.finish_app(app)
                 if not run["watch"].captured:
                     raise ScenarioFailure("could not catch the bundled tool in the work folder")
-            direct, direct_kb, floors, measured = [], [], [], {kind: [] for kind, _ in programs}
+            direct, asked, direct_kb, floors = [], [], [], []
+            measured = {kind: [] for kind, _ in programs}
             for run in range(args.runs):
-                os.sync()
-                seconds, kb = direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar")
-                direct.append(seconds)
-                direct_kb.append(kb)
-                (out / "direct.tar").unlink()
+                for beside in (False, True) if run % 2 == 0 else (True, False):
+                    os.sync()
+                    seconds, kb = direct_run(h, tool_dir, case.folder, case.names, out / "direct.tar", beside)
+                    (asked if beside else direct).append(seconds)
+                    if not beside:
+                        direct_kb.append(kb)
+                    (out / "direct.tar").unlink()
                 if case.files_folder is not None:
                     floors.append(floor_run(h, floor_probe, tool_dir, case.files_folder))
                     print(f"{case.label} run {run + 1} floor: the hidden start's extra {floors[-1][0]:.2f} s, links"
@@ -351,12 +397,13 @@ def main():
                     measured[kind].append(program_run(h, app, out / "program.tar"))
                     timed = measured[kind][-1]
                     print(f"{case.label} run {run + 1} {kind}: {timed['wall']:.2f} s"
-                          f" (phases {phases_text(timed['phases'])}), tool directly {direct[-1]:.2f} s;"
+                          f" (phases {phases_text(timed['phases'])}), tool directly {direct[-1]:.2f} s,"
+                          f" with a window asked beside {asked[-1]:.2f} s;"
                           f" the tool's peak memory {megabytes(timed['tool_kb'])}, directly {megabytes(kb)}",
                           file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
-            rows.append((case.label, direct, measured, median(direct_kb), floors))
+            rows.append((case.label, direct, asked, measured, median(direct_kb), floors))
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -365,17 +412,25 @@ def main():
             if folder is not None:
                 shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"{'case':<30}{'tool':>7}{'program':>9}{'ratio':>7}{'staging':>9}{'tool':>7}{'move':>7}{'clean-up':>10}"
-          f"{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
-    for label, direct, measured, _, _ in rows:
+    print(f"{'case':<30}{'tool':>7}{'asked':>7}{'program':>9}{'ratio':>7}{'asked':>7}{'staging':>9}{'tool':>7}"
+          f"{'move':>7}{'clean-up':>10}{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
+    for label, direct, asked, measured, _, _ in rows:
         for kind, program in measured.items():
             print(f"{label if kind == 'program' else '  baseline':<30}{statistics.median(direct):>7.2f}"
-                  + summary(program, statistics.median(direct)))
-    for label, direct, measured, _, _ in rows:
-        spreads = [f"the tool directly {spread(direct)}"]
+                  f"{statistics.median(asked):>7.2f}" + summary(program, statistics.median(direct),
+                                                                statistics.median(asked)))
+    for label, direct, asked, measured, _, _ in rows:
+        spreads = [f"the tool directly {spread(direct)}", f"with a window asked beside {spread(asked)}"]
         spreads += [f"{kind} {spread([r['wall'] for r in runs])}" for kind, runs in measured.items()]
         print(f"{label}: runs (lowest to highest, seconds): {'; '.join(spreads)}")
-    for label, direct, _, _, floors in rows:
+        for kind, runs in measured.items():
+            # Each job against the direct runs of its own round: steadier
+            # than the medians when the machine's pace drifts.
+            rounds = [(r["wall"] / d, r["wall"] / a) for r, d, a in zip(runs, direct, asked)]
+            print(f"{label}: {kind} against the direct runs of its own round, median"
+                  f" {median([x for x, _ in rounds]):.2f}, against those with a window asked beside"
+                  f" {median([y for _, y in rounds]):.2f}")
+    for label, direct, _, _, _, floors in rows:
         if not floors:
             continue
         start, links, checks, staged_run = (statistics.median(f[i] for f in floors) for i in range(4))
@@ -386,7 +441,7 @@ def main():
         windowless = links + staged_run + checks
         print(f"{label}: a job without its window {windowless:.2f} s, {windowless / bare:.2f} of the tool directly:"
               f" links + the job's script over the staged names {staged_run:.2f} + checks")
-    for label, _, measured, direct_kb, _ in rows:
+    for label, _, _, measured, direct_kb, _ in rows:
         worst = max(measured["program"], key=lambda r: r["answers"]["slowest_ms"])
         answers = worst["answers"]
         print(f"{label}: slowest answer {answers['slowest_ms']} ms, asked "
@@ -402,8 +457,9 @@ def main():
             ratio = f"{kb / direct_kb:.2f}" if kb and direct_kb else "n/a"
             print(f"{label}: the tool's peak memory run by the {kind} on the staged names {megabytes(kb)},"
                   f" run directly on the files {megabytes(direct_kb)}: {ratio}")
-    print(f"medians of {args.runs} interleaved runs each (seconds); slowest answer and answers over 250 ms: "
-          f"the worst run; bar values: the run with the fewest")
+    print(f"medians of {args.runs} interleaved runs each (seconds); asked: the tool directly while the probe asks an"
+          f" idle window of the program as it asks a job's, and the program against that; slowest answer and answers"
+          f" over 250 ms: the worst run; bar values: the run with the fewest")
     return 0
 
 

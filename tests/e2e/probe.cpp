@@ -20,6 +20,10 @@
 //                               then follows the job for up to TRACK_MS
 //     cancel MS                 waits for the save dialog and cancels it
 //     track MS                  follows a job until the buttons come back
+//     ask MS ANSWER_POLL_MS UNTIL_PATH
+//                               asks an idle window as `save` asks a job's,
+//                               until UNTIL_PATH exists (says when it begins):
+//                               the same load beside a tool run without it
 //     wait-gone MS              until the main window no longer exists
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
@@ -142,8 +146,10 @@ std::string answersJson(const std::vector<AnswerTime>& answers, long long unansw
 // With an `answerPollMs` the progress is asked every that many ms (one sent
 // message, no colour), and how long each answer took is recorded: whether
 // the window keeps answering throughout the job, both as measured and less
-// the time Wine's server answered no program (see ServerWatch).
-std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPollMs = 0)
+// the time Wine's server answered no program (see ServerWatch). With an
+// `until` path, following also ends once that file exists.
+std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPollMs = 0,
+                     const std::wstring& until = std::wstring())
 {
     DWORD start = GetTickCount();
     std::string states = "[";
@@ -192,6 +198,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
             break;
         }
         if (GetTickCount() - start >= ms) break;
+        if (!until.empty() && GetFileAttributesW(until.c_str()) != INVALID_FILE_ATTRIBUTES) break;
         if (answerPollMs) {
             DWORD now = GetTickCount();
             Sleep((LONG)(nextAsk - now) > 0 ? nextAsk - now : 0);
@@ -377,6 +384,11 @@ int main()
     }
     if (command == "track") {
         printLine(trackJob(main, (DWORD)number(0)));
+        return 0;
+    }
+    if (command == "ask") {
+        printLine("{\"asking\":1}");
+        printLine(trackJob(main, (DWORD)number(0), 0, (DWORD)number(1), wideFromUtf8(arg(2))));
         return 0;
     }
     if (command == "wait-gone") {
