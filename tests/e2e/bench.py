@@ -272,8 +272,9 @@ def summary(program, direct, asked):
     over = max(r["answers"]["over_250_ms"] + r["answers"]["unanswered"] for r in program)
     between = min((r["between"] for r in program), key=len)
     cpu_text = f"{cpu:.3f}" if cpu is not None else "n/a"
-    return (f"{wall:>9.2f}{wall / direct:>7.2f}{wall / asked:>7.2f}" + "".join(f"{x:>9.2f}" if i == 0 else f"{x:>10.2f}" if i == 3
-            else f"{x:>7.2f}" for i, x in enumerate(parts))
+    return (f"{wall:>9.2f}{wall / direct:>7.2f}{wall / asked:>7.2f}"
+            + "".join(f"{x:>9.2f}" if i == 0 else f"{x:>10.2f}" if i == 3 else f"{x:>7.2f}"
+                      for i, x in enumerate(parts))
             + f"{cpu_text:>15}{slowest:>13} ms{over:>9}  {len(between)}: {between}")
 
 
@@ -399,7 +400,7 @@ def main():
                     print(f"{case.label} run {run + 1} {kind}: {timed['wall']:.2f} s"
                           f" (phases {phases_text(timed['phases'])}), tool directly {direct[-1]:.2f} s,"
                           f" with a window asked beside {asked[-1]:.2f} s;"
-                          f" the tool's peak memory {megabytes(timed['tool_kb'])}, directly {megabytes(kb)}",
+                          f" the tool's peak memory {megabytes(timed['tool_kb'])}, directly {megabytes(direct_kb[-1])}",
                           file=sys.stderr, flush=True)
                     (out / "program.tar").unlink()
                     h.finish_app(app)
