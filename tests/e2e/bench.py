@@ -192,7 +192,7 @@ class AskedWindow:
     def __exit__(self, *failure):
         self.until.touch()
         status = self.proc.wait(60)
-        lines = self.out.read_bytes().decode().split()
+        lines = self.out.read_bytes().decode().splitlines()
         self.h.finish_app(self.app)
         if failure[0] is None:
             asked = json.loads(lines[-1])["answers"]["asked"] if status == 0 and len(lines) == 2 else 0
