@@ -122,32 +122,24 @@ unsigned long long fromHalves(DWORD high, DWORD low) {
     return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
-// What an open file tells of itself, not a folder listing's, which may be
-// older. Not GetFileInformationByHandle: it asks for the volume's serial
-// number too, which under Wine is a call to another process each time.
-bool factsOfOpenFile(HANDLE file, FileFacts& facts) {
-    FILE_BASIC_INFO basic;
-    LARGE_INTEGER size;
-    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !GetFileSizeEx(file, &size))
-        return false;
-    facts.isFolder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    facts.readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    facts.size = static_cast<unsigned long long>(size.QuadPart);
-    facts.lastWrite = static_cast<unsigned long long>(basic.LastWriteTime.QuadPart);
+// A name's facts as the file itself tells them, not a folder listing's,
+// which may be older: Windows opens the file to answer. Asked while the
+// caller holds the file open, they are the held file's.
+bool factsOfNamedFile(const std::wstring& path, FileFacts& facts) {
+    facts = FileFacts();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.size = fromHalves(data.nFileSizeHigh, data.nFileSizeLow);
+    facts.lastWrite = fromHalves(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
     return true;
 }
 
 }  // namespace
 
 bool Win32FileOperations::fileFacts(const std::string& path, FileFacts& facts) {
-    facts = FileFacts();
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
-    facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    facts.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    facts.size = fromHalves(data.nFileSizeHigh, data.nFileSizeLow);
-    facts.lastWrite = fromHalves(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
-    return true;
+    return factsOfNamedFile(widePath(path), facts);
 }
 
 namespace {
@@ -164,7 +156,10 @@ bool factsOpeningToRead(const std::wstring& path, DWORD access, DWORD flags, Fil
         facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
         return facts.heldForWriting;
     }
-    const bool known = factsOfOpenFile(file, facts);
+    // Asked by name while held, not through the handle: under Wine a
+    // handle's first question fetches its descriptor from the server
+    // process, which costs several times the look by name.
+    const bool known = factsOfNamedFile(path, facts);
     CloseHandle(file);
     return known;
 }
@@ -201,14 +196,14 @@ LinkResult Win32FileOperations::createHardLink(const std::string& source, const 
     // the clean-up from deleting the link; one that writes it leaves bytes
     // nobody can vouch for. So the file is opened first as the tool and the
     // clean-up open it, letting no writer in, and held meanwhile; where that
-    // fails, the caller copies it instead or leaves it out. The same open
-    // tells the file's facts: a look of its own costs as much again.
+    // fails, the caller copies it instead or leaves it out. Its facts are
+    // asked while it is held.
     facts = FileFacts();
     const std::wstring sourcePath = widePath(source);
     HANDLE opened = CreateFileW(sourcePath.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return LinkResult::Unavailable;
-    if (!factsOfOpenFile(opened, facts)) {
+    if (!factsOfNamedFile(sourcePath, facts)) {
         CloseHandle(opened);
         return LinkResult::Unavailable;
     }

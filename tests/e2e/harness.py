@@ -11,6 +11,7 @@ import select
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 from contextlib import contextmanager
 from pathlib import Path
@@ -346,11 +347,21 @@ class Harness:
         with tempfile.TemporaryFile(dir=self.workdir) as out:
             proc = subprocess.Popen(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=out,
                                     stderr=subprocess.DEVNULL, cwd=cwd or self.workdir)
-            try:
-                status = proc.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
+            # A blocking wait, ended by a timer: Popen.wait with a time-out
+            # polls, up to 50 ms apart, and the benchmark times this wait.
+            expired = threading.Event()
+
+            def expire():
+                expired.set()
                 proc.kill()
-                proc.wait(10)
+
+            timer = threading.Timer(timeout, expire)
+            timer.start()
+            try:
+                status = proc.wait()
+            finally:
+                timer.cancel()
+            if expired.is_set():
                 status = None
             out.seek(0)
             return status, out.read()
