@@ -54,6 +54,7 @@ namespace {
 const DWORD kPollMs = 20;
 // Sampling a running job: fine enough to see each progress step.
 const DWORD kTrackPollMs = 5;
+const DWORD kEndPollMs = 10;
 
 int usage()
 {
@@ -157,7 +158,8 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     unsigned long lastColour = 0;
     bool seenDisabled = false, completed = false, gone = false;
     long long unanswered = 0;
-    DWORD nextAsk = start;
+    DWORD nextAsk = start, ended = start;
+    const HWND startButton = GetDlgItem(main, kStartPacking);
     std::vector<AnswerTime> answerTimes;
     std::unique_ptr<ServerWatch> server;
     if (answerPollMs) server.reset(new ServerWatch);
@@ -167,10 +169,16 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
             break;
         }
         int buttons = enabledButtons(main);
-        bool quiet = quietPollMs && !(seenDisabled && buttons == 7);
+        const bool done = seenDisabled && buttons == 7;
+        if (done) ended = GetTickCount();
+        bool quiet = quietPollMs && !done;
         int pos = quiet ? lastPos : -1;
         unsigned long colour = quiet ? lastColour : 0;
-        if (answerPollMs && !(seenDisabled && buttons == 7)) {
+        if (answerPollMs && !done && (LONG)(GetTickCount() - nextAsk) < 0) {
+            // Woken early by the start button: nothing is asked before its time.
+            pos = lastPos;
+            colour = lastColour;
+        } else if (answerPollMs && !done) {
             DWORD sent = GetTickCount();
             LRESULT answer = 0;
             bool answered = sendWithTimeout(GetDlgItem(main, kProgressBar), PBM_GETPOS, 0, 0, &answer);
@@ -193,15 +201,25 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
             lastColour = colour;
         }
         if (buttons != 7) seenDisabled = true;
-        if (seenDisabled && buttons == 7) {
+        if (done) {
             completed = true;
             break;
         }
-        if (GetTickCount() - start >= ms) break;
+        ended = GetTickCount();
+        if (ended - start >= ms) break;
         if (!until.empty() && GetFileAttributesW(until.c_str()) != INVALID_FILE_ATTRIBUTES) break;
         if (answerPollMs) {
-            DWORD now = GetTickCount();
-            Sleep((LONG)(nextAsk - now) > 0 ? nextAsk - now : 0);
+            // Until the next question only the start button is looked at,
+            // which the job enables last: the end is timed to kEndPollMs,
+            // not to the questions' pace. Looked at on an idle window too,
+            // so that a run beside one bears the same load as a job.
+            for (;;) {
+                LONG left = (LONG)(nextAsk - GetTickCount());
+                if (left <= 0) break;
+                Sleep(left < (LONG)kEndPollMs ? (DWORD)left : kEndPollMs);
+                const bool enabled = IsWindowEnabled(startButton) != 0;
+                if (seenDisabled && enabled) break;
+            }
         } else {
             Sleep(quietPollMs ? quietPollMs : kTrackPollMs);
         }
@@ -214,7 +232,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     o.add("completed", completed ? 1 : 0)
         .add("seen_disabled", seenDisabled ? 1 : 0)
         .add("gone", gone ? 1 : 0)
-        .add("elapsed_ms", (long long)(GetTickCount() - start))
+        .add("elapsed_ms", (long long)(ended - start))
         .addRaw("states", states + "]");
     return o.str();
 }
