@@ -430,9 +430,13 @@ class Harness:
             if b"quib_tar" not in (proc / "cmdline").read_bytes().lower():
                 return False
             environ = (proc / "environ").read_bytes().split(b"\0")
+            # A run in another root (a second fresh-check) has a prefix of
+            # the same path.
+            root, ours = os.stat(proc / "root"), os.stat("/")
         except OSError:
             return False
-        return ("WINEPREFIX=" + str(self.prefix)).encode() in environ
+        return ("WINEPREFIX=" + str(self.prefix)).encode() in environ and \
+            (root.st_dev, root.st_ino) == (ours.st_dev, ours.st_ino)
 
     def tool_processes(self):
         """Tool processes still running in this run's prefix."""
