@@ -20,17 +20,22 @@ void EntryStaging::stageEntries(std::size_t count) {
     staged_.clear();
     toolNames_.clear();
     linked_.clear();
+    pendingLinks_.clear();
     firstChanged_ = -1;
     archiveSize_ = ArchiveSize();
     stagedBytes_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         pacer_.step();
-        Plan& plan = plans_[i];
+        if (plans_[i].sameAs < 0) stageEntry(plans_[i]);
+    }
+    // A link that could not be made may stage its file anew.
+    while (!pendingLinks_.empty()) makePendingLinks();
+    for (std::size_t i = 0; i < count; ++i) {
         // The same path listed again is the same file: it shares the first
         // one's outcome, and the tool is given its names once more.
+        const Plan& plan = plans_[i];
         const Plan& named = plan.sameAs >= 0 ? plans_[static_cast<std::size_t>(plan.sameAs)] : plan;
-        Staged staged = plan.sameAs >= 0 ? staged_[static_cast<std::size_t>(plan.sameAs)] : stageEntry(plan);
-        staged_.push_back(staged);
+        staged_.push_back(outcomeOf(named));
         toolNames_.insert(toolNames_.end(), named.placed.begin(), named.placed.end());
         archiveSize_ += named.size;
     }
@@ -43,11 +48,13 @@ int EntryStaging::firstMissing() const {
 }
 
 int EntryStaging::firstChanged() {
-    for (const Linked& file : linked_) {
-        // One look at the file system a file: many thousand take a while.
-        pacer_.step();
-        if (linkedChanged(file)) noteChanged(file.entry);
-    }
+    // A call or two to the file system a file, many thousand times over:
+    // made several at once.
+    std::vector<char> changed(linked_.size(), 0);
+    processes_.runConcurrently(
+        linked_.size(), [&](std::size_t i) { changed[i] = linkedChanged(linked_[i]); }, [this] { pacer_.step(); });
+    for (std::size_t i = 0; i < linked_.size(); ++i)
+        if (changed[i]) noteChanged(linked_[i].entry);
     linked_.clear();
     return firstChanged_;
 }
@@ -174,27 +181,33 @@ bool EntryStaging::onWorkVolume(const FileEntry& entry) {
 // no UTF-8 spelling: any the tool were given would name another file.
 bool EntryStaging::toolCanRead(const std::string& name) { return isUtf8(name); }
 
-EntryStaging::Staged EntryStaging::stageEntry(Plan& plan) {
-    if (!plan.stageable) return Staged::None;
-    const Item& top = plan.items.front();
-    if (!putTopLevel(top, plan)) return Staged::None;
-    bool complete = plan.complete;
+void EntryStaging::stageEntry(Plan& plan) {
+    if (!plan.stageable || !putTopLevel(plan)) return;
     for (std::size_t i = 1; i < plan.items.size(); ++i) {
         pacer_.step();
-        const Item& item = plan.items[i];
-        complete = put(item, place(item), plan) && complete;
+        if (!put(plan, i, place(plan.items[i]))) plan.complete = false;
     }
-    return complete ? Staged::Whole : Staged::Part;
 }
 
-bool EntryStaging::putTopLevel(const Item& item, Plan& plan) {
-    const std::string target = place(item);
-    if (put(item, target, plan)) return true;
-    // Taken already under a name the file system does not tell apart from
-    // this one (it ignores letter case); in the next staging folder the two
-    // are apart, and the archive holds both. Asked only now: a look before
-    // every entry would cost a call to the file system each.
-    return fs_.fileExists(target) && folders_.moveOn() && put(item, place(item), plan);
+EntryStaging::Staged EntryStaging::outcomeOf(const Plan& plan) {
+    if (!plan.topPlaced) return Staged::None;
+    return plan.complete ? Staged::Whole : Staged::Part;
+}
+
+bool EntryStaging::putTopLevel(Plan& plan) {
+    const std::string target = place(plan.items.front());
+    if (put(plan, 0, target)) return true;
+    return nameTaken(target) && putInNextFolder(plan);
+}
+
+// Taken already under a name the file system does not tell apart from
+// this one (it ignores letter case); in the next staging folder the two
+// are apart, and the archive holds both. Asked only once staging failed:
+// a look before every entry would cost a call to the file system each.
+bool EntryStaging::nameTaken(const std::string& target) { return fs_.fileExists(target); }
+
+bool EntryStaging::putInNextFolder(Plan& plan) {
+    return folders_.moveOn() && put(plan, 0, place(plan.items.front()));
 }
 
 std::string EntryStaging::place(const Item& item) {
@@ -202,15 +215,16 @@ std::string EntryStaging::place(const Item& item) {
     return stagingPath_ + std::to_string(folders_.current()) + '\\' + item.path;
 }
 
-bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) {
+bool EntryStaging::put(Plan& plan, std::size_t index, const std::string& target) {
+    const Item& item = plan.items[index];
     if (item.isFolder) {
         if (!fs_.createDirectory(target)) return false;
         folders_.folderMade(item.path, item.parent);
         plan.size.addFolder();
-    } else {
-        if (!stageFile(item, target, plan)) return false;
-        plan.size.addFile(item.size);
+    } else if (!stageFile(plan, index, target)) {
+        return false;
     }
+    if (index == 0) plan.topPlaced = true;
     // The tool walks what it is given: an entry is named once in each
     // numbered folder it lies in.
     if (plan.placed.empty() || plan.placed.back().folder != folders_.current())
@@ -218,25 +232,74 @@ bool EntryStaging::put(const Item& item, const std::string& target, Plan& plan) 
     return true;
 }
 
-bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& plan) {
-    FileFacts facts;
+// Taken as staged until the link is made, with many others at once: under
+// Wine each is three calls to another process, which answers several
+// threads' calls faster than one thread's.
+bool EntryStaging::stageFile(Plan& plan, std::size_t index, const std::string& target) {
+    const Item& item = plan.items[index];
     // A link shares its attributes with the user's file: a read-only one
     // could be deleted only by changing the user's file.
-    if (plan.onWorkVolume && !item.readOnly && !plan.linksRefused) {
-        const LinkResult linked = fs_.createHardLink(item.source, target, facts);
-        if (linked == LinkResult::Made) {
-            linked_.push_back(Linked{plan.entry, item.source, target, facts});
-            addStaged(item.size);
-            return true;
-        }
-        if (linked == LinkResult::Refused) {
-            // The name is taken: a copy could not have it either.
-            if (fs_.fileExists(target)) return false;
-            // A file system without links refuses every one: the rest of the
-            // entry is copied without asking again.
-            plan.linksRefused = true;
-        }
+    if (!plan.onWorkVolume || item.readOnly) return copyFile(plan, index, target);
+    if (pendingLinks_.size() >= kLinksAtOnce) makePendingLinks();
+    if (plan.linksRefused) return copyFile(plan, index, target);
+    pendingLinks_.push_back(PendingLink{plan.entry, index, target, LinkResult::Unavailable, FileFacts()});
+    return true;
+}
+
+void EntryStaging::makePendingLinks() {
+    std::vector<PendingLink> links;
+    links.swap(pendingLinks_);
+    processes_.runConcurrently(
+        links.size(),
+        [&](std::size_t i) {
+            PendingLink& link = links[i];
+            link.result = fs_.createHardLink(plans_[link.entry].items[link.item].source, link.target, link.facts);
+        },
+        [this] { pacer_.step(); });
+    for (const PendingLink& link : links) {
+        pacer_.step();
+        settle(link);
     }
+}
+
+// Where the link could not be made, the file is staged as it would have
+// been without one.
+void EntryStaging::settle(const PendingLink& link) {
+    Plan& plan = plans_[link.entry];
+    const Item& item = plan.items[link.item];
+    if (link.result == LinkResult::Made) {
+        linked_.push_back(Linked{plan.entry, item.source, link.target, link.facts});
+        plan.size.addFile(item.size);
+        addStaged(item.size);
+        return;
+    }
+    if (link.result == LinkResult::Refused) {
+        if (nameTaken(link.target)) {
+            // A copy could not have the name either.
+            lose(plan, link.item);
+            if (link.item == 0) putInNextFolder(plan);
+            return;
+        }
+        // A file system without links refuses every one: the rest of the
+        // entry is copied without asking again.
+        plan.linksRefused = true;
+    }
+    if (!copyFile(plan, link.item, link.target)) lose(plan, link.item);
+}
+
+void EntryStaging::lose(Plan& plan, std::size_t index) {
+    if (index > 0) {
+        plan.complete = false;
+        return;
+    }
+    // A file on its own: placed nowhere.
+    plan.topPlaced = false;
+    plan.placed.clear();
+}
+
+bool EntryStaging::copyFile(Plan& plan, std::size_t index, const std::string& target) {
+    const Item& item = plan.items[index];
+    FileFacts facts;
     // Nobody can vouch for the bytes of a file another program is writing:
     // it is not packed, as one that cannot be read.
     if (!fs_.fileFactsForReading(item.source, facts) || facts.heldForWriting) return false;
@@ -249,6 +312,7 @@ bool EntryStaging::stageFile(const Item& item, const std::string& target, Plan& 
     const bool copied = fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged);
     if (!copied) return false;
     if (changedSince(item.source, facts)) noteChanged(plan.entry);
+    plan.size.addFile(item.size);
     addStaged(item.size);
     return true;
 }

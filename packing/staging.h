@@ -22,7 +22,7 @@ public:
     static constexpr std::size_t kFolderLimit = 64;
 
     EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress)
-        : files_(files), fs_(fs), progress_(progress), pacer_(processes) {}
+        : files_(files), fs_(fs), processes_(processes), progress_(progress), pacer_(processes) {}
 
     // Stages entries 0 to count-1 in list order, the window answering
     // meanwhile and the bar following the bytes staged.
@@ -68,6 +68,7 @@ private:
         bool complete = true;   // every part of a folder could be listed
         bool onWorkVolume = false;
         bool linksRefused = false;
+        bool topPlaced = false;  // the file or folder itself
         std::vector<Item> items;
         std::vector<ToolName> placed;
         ArchiveSize size;  // of what is placed
@@ -79,11 +80,29 @@ private:
     bool onWorkVolume(const FileEntry& entry);
     static bool toolCanRead(const std::string& name);
 
-    Staged stageEntry(Plan& plan);
-    bool putTopLevel(const Item& item, Plan& plan);
+    // A second name asked for, made later with others.
+    struct PendingLink {
+        std::size_t entry;
+        std::size_t item;
+        std::string target;
+        LinkResult result;
+        FileFacts facts;
+    };
+    // Links made at once at most: the bar moves between them.
+    static constexpr std::size_t kLinksAtOnce = 1024;
+
+    void stageEntry(Plan& plan);
+    static Staged outcomeOf(const Plan& plan);
+    bool putTopLevel(Plan& plan);
+    bool nameTaken(const std::string& target);
+    bool putInNextFolder(Plan& plan);
     std::string place(const Item& item);
-    bool put(const Item& item, const std::string& target, Plan& plan);
-    bool stageFile(const Item& item, const std::string& target, Plan& plan);
+    bool put(Plan& plan, std::size_t index, const std::string& target);
+    bool stageFile(Plan& plan, std::size_t index, const std::string& target);
+    void makePendingLinks();
+    void settle(const PendingLink& link);
+    static void lose(Plan& plan, std::size_t index);
+    bool copyFile(Plan& plan, std::size_t index, const std::string& target);
     void addStaged(unsigned long long bytes);
     bool changedSince(const std::string& source, const FileFacts& before);
     static bool sameSizeAndTime(const FileFacts& a, const FileFacts& b);
@@ -100,6 +119,7 @@ private:
 
     const FileList& files_;
     FileOperations& fs_;
+    ProcessOperations& processes_;
     JobProgress& progress_;
     EventPacer pacer_;
     StagingFolders folders_{kFolderLimit};
@@ -111,6 +131,7 @@ private:
     std::vector<Staged> staged_;
     std::vector<ToolName> toolNames_;
     std::vector<Linked> linked_;
+    std::vector<PendingLink> pendingLinks_;
     int firstChanged_ = -1;
     ArchiveSize archiveSize_;
     bool literalNames_ = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 
 // The process and message-queue operations the packing job needs.
@@ -19,6 +21,13 @@ public:
     virtual void closeProcess(ProcessHandle process) = 0;
     // Dispatches what is queued; leaves a quit message queued.
     virtual void processPendingEvents() = 0;
+    // Runs step(0) to step(count - 1), maybe several at once on other
+    // threads and in any order, and returns when all have run; this thread
+    // calls `meanwhile` every few milliseconds until then. The steps may
+    // only make file operations and change what no other step touches. An
+    // exception that leaves a step stops the rest and reaches the caller.
+    virtual void runConcurrently(std::size_t count, const std::function<void(std::size_t)>& step,
+                                 const std::function<void()>& meanwhile) = 0;
     // Ends at most one process of this session whose program is the file at
     // `toolPath` (reached by whatever path), with a status that says it
     // failed. True when one was ended.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "batch_start.h"
+#include "concurrent_steps.h"
 #include "pending_events.h"
 #include "process_kill.h"
 #include "win32_file_operations.h"
@@ -46,6 +47,11 @@ void Win32ProcessOperations::closeProcess(ProcessHandle process) {
 }
 
 void Win32ProcessOperations::processPendingEvents() { ::processPendingEvents(); }
+
+void Win32ProcessOperations::runConcurrently(std::size_t count, const std::function<void(std::size_t)>& step,
+                                             const std::function<void()>& meanwhile) {
+    runStepsConcurrently(count, step, meanwhile);
+}
 
 bool Win32ProcessOperations::endToolProcess(const std::string& toolPath) {
     // The job script reads any status of 1 or more as the tool's failure

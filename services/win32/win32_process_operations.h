@@ -14,6 +14,8 @@ public:
     unsigned long long clockMilliseconds() override;
     void closeProcess(ProcessHandle process) override;
     void processPendingEvents() override;
+    void runConcurrently(std::size_t count, const std::function<void(std::size_t)>& step,
+                         const std::function<void()>& meanwhile) override;
     bool endToolProcess(const std::string& toolPath) override;
     bool acquireJobLock() override;
     void releaseJobLock() override;

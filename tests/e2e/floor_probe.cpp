@@ -26,6 +26,7 @@
 #include "../../packing/work_folder.h"
 #include "../../services/utf8_text.h"
 #include "../../services/win32/batch_start.h"
+#include "../../services/win32/concurrent_steps.h"
 #include "../../services/win32/wide_path.h"
 #include "../../services/win32/win32_file_operations.h"
 
@@ -116,13 +117,19 @@ int main() {
         names.push_back(ToolName{folders.current(), item.name});
     }
 
+    // Made, and later checked, several at once, as a job makes them.
+    std::vector<char> failed(staged.size(), 0);
     LARGE_INTEGER start = clockNow();
-    for (const Staged& file : staged) {
-        FileFacts facts;
-        if (fs.createHardLink(file.source, file.target, facts) != LinkResult::Made)
-            return fail("cannot link " + file.source);
-    }
+    runStepsConcurrently(
+        staged.size(),
+        [&](std::size_t i) {
+            FileFacts facts;
+            failed[i] = fs.createHardLink(staged[i].source, staged[i].target, facts) != LinkResult::Made;
+        },
+        [] {});
     const double links = secondsSince(start);
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (failed[i]) return fail("cannot link " + staged[i].source);
 
     if (!writeScript(fs, work, names)) return fail("cannot write the script");
     double stagedRun = 0;
@@ -130,13 +137,17 @@ int main() {
         return fail("the script did not pack the staged names");
 
     start = clockNow();
-    for (const Staged& file : staged) {
-        FileFacts now, named;
-        if (!fs.fileFactsForReadingThenDelete(file.target, now) || now.heldForWriting ||
-            !fs.fileFacts(file.source, named))
-            return fail("cannot check " + file.target);
-    }
+    runStepsConcurrently(
+        staged.size(),
+        [&](std::size_t i) {
+            FileFacts now, named;
+            failed[i] = !fs.fileFactsForReadingThenDelete(staged[i].target, now) || now.heldForWriting ||
+                        !fs.fileFacts(staged[i].source, named);
+        },
+        [] {});
     const double checks = secondsSince(start);
+    for (std::size_t i = 0; i < staged.size(); ++i)
+        if (failed[i]) return fail("cannot check " + staged[i].target);
 
     fs.deleteDirectoryTree(work);
     std::printf("%s],\"files\":%u,\"links\":%.4f,\"staged_run\":%.4f,\"checks\":%.4f}\n", json.c_str(),

@@ -83,12 +83,27 @@ public:
     bool taken(const std::string& path) const {
         const std::string wanted = upper(withSlash(replacedPrefix(normal(path), otherPaths)));
         for (const auto& file : files)
-            if (upper(withSlash(file.first)) == wanted) return true;
+            if (sameFolded(file.first, wanted)) return true;
         for (const std::string& folder : folders)
-            if (upper(folder) == wanted) return true;
+            if (sameFolded(folder, wanted)) return true;
         for (const auto& link : linkTargets)
-            if (upper(withSlash(link.first)) == wanted) return true;
+            if (sameFolded(link.first, wanted)) return true;
         return false;
+    }
+    // `wanted` is folded and ends in a backslash. Most paths differ from it
+    // in length or in their last character: told apart before the whole of
+    // each is folded, which jobs of a thousand files would wait on.
+    static bool sameFolded(const std::string& stored, const std::string& wanted) {
+        const bool slashed = !stored.empty() && stored.back() == '\\';
+        if (stored.size() + (slashed ? 0 : 1) != wanted.size()) return false;
+        if (wanted.size() >= 2) {
+            // Only a-z fold among single bytes.
+            const unsigned char last = static_cast<unsigned char>(stored[wanted.size() - 2]);
+            const unsigned char other = static_cast<unsigned char>(wanted[wanted.size() - 2]);
+            if (last < 0x80 && other < 0x80 && (last >= 'a' && last <= 'z' ? last - 'a' + 'A' : last) != other)
+                return false;
+        }
+        return upper(withSlash(stored)) == wanted;
     }
     // A link given is removed itself; one in the tree is not followed.
     bool deleteDirectoryTree(const std::string& path) override {
@@ -283,6 +298,15 @@ public:
         eventLogIndex.push_back(static_cast<std::ptrdiff_t>(log.size()));
         log.push_back("events");
         if (onEvents) onEvents();
+    }
+    // One step after another, as one thread takes them; last first when
+    // `stepsBackwards`, as other threads may.
+    void runConcurrently(std::size_t count, const std::function<void(std::size_t)>& step,
+                         const std::function<void()>& meanwhile) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            step(stepsBackwards ? count - 1 - i : i);
+            meanwhile();
+        }
     }
     // Only a tool started from the work folder is this job's to end.
     bool endToolProcess(const std::string& toolPath) override {
@@ -532,6 +556,7 @@ public:
     unsigned long long clock = 0;
     bool started = false;
     bool runsAtStart = false;
+    bool stepsBackwards = false;
     bool scriptEnded = false;
     bool lockRefused = false;
 };

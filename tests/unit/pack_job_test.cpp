@@ -508,6 +508,12 @@ const OutcomeCase kOutcomes[] = {
      [](FakePlatform& s) { s.changesWhenRead.insert("D:\\src\\b c.txt"); }, 1, false, "old"},
     {"linked file is cut short as the tool reads it", {"D:\\src\\a.txt", "C:\\in\\log.txt"},
      [](FakePlatform& s) { s.changesWhenRead.insert("C:\\in\\log.txt"); }, 1, false, "old"},
+    {"two linked files cut short", {"D:\\src\\a.txt", "C:\\in\\log.txt", "C:\\in\\b.log"},
+     [](FakePlatform& s) {
+         s.files["C:\\in\\b.log"] = {"more lines", false};
+         s.changesWhenRead.insert({"C:\\in\\log.txt", "C:\\in\\b.log"});
+     },
+     1, false, "old"},
     {"linked file in a folder is cut short", {"C:\\in"},
      [](FakePlatform& s) { s.changesWhenRead.insert("C:\\in\\log.txt"); }, 0, false, "old"},
     // Another program writing a file: nobody can vouch for its bytes, and
@@ -551,10 +557,19 @@ protected:
         sys.folders.insert("C:\\in\\");
         sys.files["C:\\in\\log.txt"] = {"log lines", false};
     }
+    void expectOutcome(const OutcomeCase& c);
 };
 
-TEST_P(StagingOutcome, ShowsTheFirstMissingEntryAndKeepsWhatWasPacked) {
-    const OutcomeCase& c = GetParam();
+// Links are made, and linked files checked, several at once: in whatever
+// order those steps are taken, the outcome is the same.
+TEST_P(StagingOutcome, ShowsTheFirstMissingEntryAndKeepsWhatWasPacked) { expectOutcome(GetParam()); }
+
+TEST_P(StagingOutcome, IsTheSameWithTheStepsTakenAtOnceInAnotherOrder) {
+    sys.stepsBackwards = true;
+    expectOutcome(GetParam());
+}
+
+void StagingOutcome::expectOutcome(const OutcomeCase& c) {
     c.arrange(sys);
     for (const std::string& path : c.dropped) files.addFile(path);
     run();

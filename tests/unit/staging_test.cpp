@@ -35,7 +35,8 @@ protected:
         sys.onEvents = [&] {
             if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
             if (sys.files.count(kWork + "tar.bat")) script = sys.files[kWork + "tar.bat"].bytes;
-            if (sys.files.count(kWork + "tar.bat")) staged = stagedIn("");
+            // Until the script has ended: the checks after it delete the links.
+            if (sys.files.count(kWork + "tar.bat") && !sys.scriptEnded) staged = stagedIn("");
         };
         job.run();
     }
@@ -158,18 +159,24 @@ TEST_F(Staging, FolderIsLinkedFileByFileItsReadOnlyFilesCopied) {
 }
 
 TEST_F(Staging, RefusedLinkIsNotAskedForAgainWithinTheEntry) {
+    // More files than the links asked for at once: the first refusal is
+    // known before the rest of the folder is staged.
+    const std::size_t count = 1500;
     sys.folders.insert("C:\\in\\tree\\");
-    for (const char* name : {"a", "b", "c"}) sys.files[std::string("C:\\in\\tree\\") + name] = {name, false};
+    for (std::size_t i = 0; i < count; ++i) sys.files["C:\\in\\tree\\" + std::to_string(1000 + i)] = {"f", false};
     files.addFile("C:\\in\\tree");
     sys.linksRefused = true;
     run();
-    std::size_t links = 0, copies = 0;
+    std::size_t links = 0, copies = 0, linksAfterACopy = 0;
     for (const std::string& line : sys.log) {
-        links += line.compare(0, 5, "link ") == 0;
+        const bool link = line.compare(0, 5, "link ") == 0;
+        links += link;
+        linksAfterACopy += link && copies > 0;
         copies += line.compare(0, 5, "copy ") == 0 && line.find(" > " + kStaging) != std::string::npos;
     }
-    EXPECT_EQ(links, 1u);
-    EXPECT_EQ(copies, 3u);
+    EXPECT_LT(links, count);
+    EXPECT_EQ(linksAfterACopy, 0u);
+    EXPECT_EQ(copies, count);
     EXPECT_TRUE(packedWhole());
 }
 
@@ -212,6 +219,18 @@ TEST_F(Staging, NamesApartOnlyInLetterCaseGoInSeparateFoldersAndBothArePacked) {
     EXPECT_EQ(names, "-C\nfiles/0\nSame.txt\n-C\n../1\nsame.txt\n");
     // The taken name did not pass for a file system without links.
     EXPECT_EQ(sys.linkedTo.size(), 2u);
+}
+
+TEST_F(Staging, NamesApartOnlyInLetterCaseAreBothPackedWhicheverIsLinkedFirst) {
+    add("C:\\in\\Same.txt", "first");
+    add("C:\\in\\between.txt", "b");
+    add("C:\\other\\same.txt", "second");
+    sys.stepsBackwards = true;
+    run();
+    EXPECT_TRUE(packedWhole());
+    EXPECT_EQ(staged, (std::vector<std::string>{"0\\between.txt", "0\\same.txt", "1\\Same.txt"}));
+    EXPECT_EQ(names, "-C\nfiles/1\nSame.txt\n-C\n../0\nbetween.txt\nsame.txt\n");
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 3");
 }
 
 TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {

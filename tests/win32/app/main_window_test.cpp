@@ -101,6 +101,10 @@ public:
     unsigned long long clockMilliseconds() override { return GetTickCount64(); }
     void closeProcess(ProcessHandle) override {}
     void processPendingEvents() override {}
+    void runConcurrently(std::size_t count, const std::function<void(std::size_t)>& step,
+                         const std::function<void()>&) override {
+        for (std::size_t i = 0; i < count; ++i) step(i);
+    }
     bool endToolProcess(const std::string&) override { return false; }
     bool acquireJobLock() override {
         ++locks;
