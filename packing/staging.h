@@ -89,7 +89,7 @@ private:
         FileFacts facts;
     };
     // Links made at once at most: the bar moves between them.
-    static constexpr std::size_t kLinksAtOnce = 1024;
+    static constexpr std::size_t kLinksAtOnce = 512;
 
     void stageEntry(Plan& plan);
     static Staged outcomeOf(const Plan& plan);
