@@ -1,6 +1,7 @@
 #include "concurrent_steps.h"
 
 #include <windows.h>
+#include <process.h>
 
 #include <atomic>
 #include <exception>
@@ -42,7 +43,7 @@ void takeSteps(Steps& steps) {
     }
 }
 
-DWORD WINAPI stepThread(void* parameter) {
+unsigned __stdcall stepThread(void* parameter) {
     takeSteps(*static_cast<Steps*>(parameter));
     return 0;
 }
@@ -64,7 +65,8 @@ void runStepsConcurrently(std::size_t count, const std::function<void(std::size_
     std::vector<HANDLE> threads;
     const unsigned wanted = threadsFor(count);
     for (unsigned i = 0; wanted > 1 && i < wanted; ++i) {
-        HANDLE thread = CreateThread(nullptr, 0, stepThread, &steps, 0, nullptr);
+        // Started by the C runtime: the steps allocate and may throw.
+        HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, stepThread, &steps, 0, nullptr));
         if (thread) threads.push_back(thread);
     }
     if (threads.empty()) {
