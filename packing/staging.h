@@ -65,7 +65,7 @@ private:
         std::size_t entry = 0;
         bool stageable = false;
         int sameAs = -1;        // an earlier entry of the same path
-        bool complete = true;   // every part of a folder could be listed
+        bool complete = true;   // every part of a folder could be listed and staged
         bool onWorkVolume = false;
         bool linksRefused = false;
         bool topPlaced = false;  // the file or folder itself
