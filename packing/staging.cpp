@@ -189,8 +189,9 @@ void EntryStaging::stageEntry(Plan& plan) {
     }
 }
 
+// The file or folder itself is placed first, and named to the tool.
 EntryStaging::Staged EntryStaging::outcomeOf(const Plan& plan) {
-    if (!plan.topPlaced) return Staged::None;
+    if (plan.placed.empty()) return Staged::None;
     return plan.complete ? Staged::Whole : Staged::Part;
 }
 
@@ -224,7 +225,6 @@ bool EntryStaging::put(Plan& plan, std::size_t index, const std::string& target)
     } else if (!stageFile(plan, index, target)) {
         return false;
     }
-    if (index == 0) plan.topPlaced = true;
     // The tool walks what it is given: an entry is named once in each
     // numbered folder it lies in.
     if (plan.placed.empty() || plan.placed.back().folder != folders_.current())
@@ -293,7 +293,6 @@ void EntryStaging::lose(Plan& plan, std::size_t index) {
         return;
     }
     // A file on its own: placed nowhere.
-    plan.topPlaced = false;
     plan.placed.clear();
 }
 

@@ -68,7 +68,6 @@ private:
         bool complete = true;   // every part of a folder could be listed and staged
         bool onWorkVolume = false;
         bool linksRefused = false;
-        bool topPlaced = false;  // the file or folder itself
         std::vector<Item> items;
         std::vector<ToolName> placed;
         ArchiveSize size;  // of what is placed
