@@ -3,8 +3,8 @@
 // job's script over an empty names file (the interpreter, its console, the
 // tool's start and the marker), and for each file of a folder the staging
 // link and the after-tool check, made several at once as a job makes them.
-// Between the two, the job's script over the
-// staged names, started as a job starts it: a job without its window.
+// Between the two, the job's script over the staged names, started as a job
+// starts it: a job without its window.
 // The benchmark sets these beside the tool run directly, to tell how near a
 // job comes to what it cannot do without.
 //
