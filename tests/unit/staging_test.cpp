@@ -20,9 +20,10 @@ const ToolPayload kPayload{kFiles, 1};
 const std::string kWork = "C:\\temp\\tar_tools\\";
 const std::string kStaging = kWork + "files\\";
 
-class Staging : public ::testing::Test {
-protected:
-    Staging() {
+// A job over files on C: (the temporary folder's volume) and D:, and what
+// the tool was given.
+struct StagedJob {
+    StagedJob() {
         // C: holds the temporary folder; D: is another volume.
         sys.folders.insert({"C:\\in\\", "C:\\other\\", "D:\\src\\"});
         sys.answer = "D:\\out\\backup.tar";
@@ -48,6 +49,11 @@ protected:
         return found;
     }
     bool packedWhole() const { return sys.progress.back() == 100 && sys.shownRows.empty(); }
+    std::size_t filesStored() const {
+        std::size_t stored = 0;
+        for (const std::string& member : sys.toolStored) stored += member.back() != '\\';
+        return stored;
+    }
 
     FakeListRows rows;
     FileList files{rows};
@@ -56,6 +62,8 @@ protected:
     std::string names, script;
     std::vector<std::string> staged;  // as the tool finds it
 };
+
+class Staging : public ::testing::Test, protected StagedJob {};
 
 // ---- a link or a copy, file by file ------------------------------------------
 
@@ -231,6 +239,115 @@ TEST_F(Staging, NamesApartOnlyInLetterCaseAreBothPackedWhicheverIsLinkedFirst) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\between.txt", "0\\same.txt", "1\\Same.txt"}));
     EXPECT_EQ(names, "-C\nfiles/1\nSame.txt\n-C\n../0\nbetween.txt\nsame.txt\n");
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 3");
+}
+
+// ---- a batch of links settled in the middle of an entry ------------------------
+
+// Links are made a batch at a time; one refused there because its name is
+// taken sends its file on to the next numbered folder, whatever entry is
+// being staged when the batch settles. The entry being staged must still be
+// named in the folder each of its files went into.
+struct SettledMidEntryJob : StagedJob {
+    // `ahead` top-level files, the first two apart only in letter case, then
+    // a folder of `inFolder` files (or, not `asFolder`, that many more
+    // top-level files).
+    void arrange(std::size_t ahead, std::size_t inFolder, bool asFolder) {
+        addOnItsOwn("C:\\in\\", "Readme.txt");
+        addOnItsOwn("C:\\other\\", "README.txt");
+        for (std::size_t i = 2; i < ahead; ++i) addOnItsOwn("C:\\in\\", "a" + std::to_string(1000 + i) + ".txt");
+        if (asFolder) sys.folders.insert("C:\\in\\tree\\");
+        for (std::size_t i = 0; i < inFolder; ++i) {
+            const std::string name = "f" + std::to_string(10000 + i).substr(1) + ".txt";
+            if (!asFolder) {
+                addOnItsOwn("C:\\in\\", name);
+                continue;
+            }
+            sys.files["C:\\in\\tree\\" + name] = {"f", false};
+            expected.push_back("tree\\" + name);
+        }
+        if (asFolder) files.addFile("C:\\in\\tree");
+    }
+    void addOnItsOwn(const std::string& folder, const std::string& name) {
+        add(folder + name, "f");
+        expected.push_back(name);
+    }
+    // Every file dropped is stored, once, nothing else is, and the job says so.
+    void expectEveryFileStored() {
+        std::vector<std::string> stored;
+        for (const std::string& member : sys.toolStored)
+            if (member.back() != '\\') stored.push_back(member);
+        std::sort(stored.begin(), stored.end());
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> lost, extra;
+        std::set_difference(expected.begin(), expected.end(), stored.begin(), stored.end(), std::back_inserter(lost));
+        std::set_difference(stored.begin(), stored.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+        EXPECT_EQ(stored, expected) << "not stored: " << joined(lost) << "; stored besides: " << joined(extra)
+                                    << "\nnames:\n" << names;
+        EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of " + std::to_string(expected.size()));
+        EXPECT_TRUE(packedWhole()) << (sys.shownRows.empty() ? std::string("no row shown")
+                                                             : "row " + std::to_string(sys.shownRows[0]) + " shown");
+    }
+    static std::string joined(const std::vector<std::string>& parts) {
+        std::string text;
+        for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;
+        return text.empty() ? "none" : text;
+    }
+    std::vector<std::string> expected;
+};
+
+class SettledMidEntry : public ::testing::Test, protected SettledMidEntryJob {};
+
+TEST_F(SettledMidEntry, FolderStagedAcrossTheBatchIsNamedInEveryFolderItWentInto) {
+    arrange(64, 600, true);
+    run();
+    expectEveryFileStored();
+    // "tree\f0448.txt" is the file whose link filled the batch.
+    EXPECT_NE(std::find(staged.begin(), staged.end(), "8\\tree\\f0448.txt"), staged.end());
+    EXPECT_NE(names.find("-C\n../8\ntree\n"), std::string::npos) << names;
+}
+
+// Cut across where it is a file on its own: a wrong folder would send the
+// tool after a name that is not there.
+TEST_F(SettledMidEntry, FileOnItsOwnStagedAcrossTheBatchIsNamedInItsFolder) {
+    arrange(2, 600, false);
+    run();
+    expectEveryFileStored();
+}
+
+// The batch ends wherever the files ahead of the folder put it: around both
+// places where it meets a numbered folder's first file, and between.
+TEST(SettledMidEntrySweep, EveryFileIsStoredWhereverTheBatchEndsInTheFolder) {
+    std::vector<std::size_t> aheads = {2, 30, 100};
+    for (std::size_t ahead = 56; ahead <= 72; ++ahead) aheads.push_back(ahead);
+    for (std::size_t ahead = 120; ahead <= 136; ++ahead) aheads.push_back(ahead);
+    for (const std::size_t ahead : aheads) {
+        SCOPED_TRACE("files ahead of the folder: " + std::to_string(ahead));
+        SettledMidEntryJob job;
+        job.arrange(ahead, 530 - ahead, true);
+        job.run();
+        job.expectEveryFileStored();
+    }
+}
+
+// Names the previous job's clean-up could not delete (a reader held them):
+// at the top of a numbered folder, and inside a dropped folder's. They are
+// neither in the way of this job nor in its archive, and stay for a later
+// clean-up.
+TEST_F(SettledMidEntry, LeftoversThePreviousCleanUpCouldNotDeleteAreWorkedAround) {
+    const std::vector<std::string> leftovers = {kStaging + "0\\a1010.txt", kStaging + "1\\tree\\f0003.txt",
+                                                kStaging + "7\\tree\\f0400.txt"};
+    sys.folders.insert({kWork, kStaging, kStaging + "0\\", kStaging + "1\\", kStaging + "1\\tree\\",
+                        kStaging + "7\\", kStaging + "7\\tree\\"});
+    for (const std::string& path : leftovers) {
+        sys.files[path] = {"old", false};
+        sys.undeletable.insert(path);
+    }
+    arrange(64, 600, true);
+    run();
+    expectEveryFileStored();
+    for (const std::string& path : leftovers) EXPECT_EQ(sys.files[path].bytes, "old");
+    EXPECT_EQ(sys.linkedTo.size(), 664u);
+    for (const auto& link : sys.linkedTo) EXPECT_FALSE(sys.files.count(link.first)) << link.first;
 }
 
 TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
