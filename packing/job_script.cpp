@@ -74,7 +74,8 @@ JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames) {
     // once.
     std::string line = kToolCommand + scriptArgument(WorkFolder::kArchiveName);
     if (literalNames)
-        line += std::string(" -C ") + WorkFolder::kStagingFolderName + "/" + folderName(0) + " --null";
+        line += std::string(" -C ") + WorkFolder::kStagingFolderName + "/" +
+                folderName(names.empty() ? 0 : names.front().folder) + " --null";
     line += std::string(" -T ") + WorkFolder::kNamesFileName + kDiscardListing;
     return JobScript{line + kMarkerLine, literalNames ? literalNamesList(names) : plainNames(names)};
 }

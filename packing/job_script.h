@@ -20,7 +20,7 @@ std::string scriptArgument(const std::string& name);
 
 // True for a top-level name that a plain names file cannot hold: the tool
 // reads it as its own word there. All names are then read literally, from
-// the one staging folder "0".
+// one staging folder.
 bool needsLiteralNames(const std::string& name);
 
 // The two-line script that runs the tool over the staged names, writing the
@@ -30,7 +30,7 @@ bool needsLiteralNames(const std::string& name);
 // tool reads the names from a names file, one a line, changing to each
 // numbered staging folder in turn, and stores each with all that lies below
 // it; with `literalNames` they are separated by zero bytes instead, and all
-// lie in folder "0".
+// lie in the folder of the first.
 JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames);
 
 // Whether the marker's bytes are its whole line (the job may read it while

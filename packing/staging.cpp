@@ -1,5 +1,6 @@
 #include "staging.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "../services/utf8_text.h"
@@ -14,7 +15,7 @@ void EntryStaging::stageEntries(std::size_t count) {
     literalNames_ = false;
     for (std::size_t i = 0; i < count; ++i)
         literalNames_ = literalNames_ || needsLiteralNames(files_.entry(i).memberName);
-    folders_ = StagingFolders(literalNames_ ? StagingFolders::kUnlimited : kFolderLimit);
+    folders_ = StagingFolders(literalNames_ ? StagingFolders::kUnlimited : kFolderLimit, firstFreeFolder());
 
     survey(count);
     staged_.clear();
@@ -30,6 +31,10 @@ void EntryStaging::stageEntries(std::size_t count) {
     }
     // A link that could not be made may stage its file anew.
     while (!pendingLinks_.empty()) makePendingLinks();
+    // Whatever staging left in a folder the tool is not sent to would be
+    // missing from the archive without a word: counted missing instead.
+    for (Plan& plan : plans_)
+        if (!namedWhereStaged(plan)) plan.complete = false;
     for (std::size_t i = 0; i < count; ++i) {
         // The same path listed again is the same file: it shares the first
         // one's outcome, and the tool is given its names once more.
@@ -39,6 +44,23 @@ void EntryStaging::stageEntries(std::size_t count) {
         toolNames_.insert(toolNames_.end(), named.placed.begin(), named.placed.end());
         archiveSize_ += named.size;
     }
+}
+
+// The numbered folders start past any an earlier job's clean-up had to leave
+// (a reader still held a file there): a name left in them is neither in the
+// way of this job's nor walked by its tool. The next clean-up removes them.
+std::size_t EntryStaging::firstFreeFolder() {
+    std::vector<FolderItem> left;
+    if (!fs_.listFolder(stagingPath_, left, [this] { pacer_.step(); })) return 0;
+    std::size_t first = 0;
+    for (const FolderItem& item : left) {
+        const std::string& name = item.name;
+        // Longer numbers than that are no folders a job has made.
+        if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::size_t number = static_cast<std::size_t>(std::stoul(name));
+        if (number >= first) first = number + 1;
+    }
+    return first;
 }
 
 int EntryStaging::firstMissing() const {
@@ -218,17 +240,21 @@ std::string EntryStaging::place(const Item& item) {
 
 bool EntryStaging::put(Plan& plan, std::size_t index, const std::string& target) {
     const Item& item = plan.items[index];
+    // The folder `target` lies in, asked before a file is staged: a batch of
+    // links settled meanwhile may send another entry on to the next folder.
+    const std::size_t folder = folders_.current();
     if (item.isFolder) {
         if (!fs_.createDirectory(target)) return false;
         folders_.folderMade(item.path, item.parent);
         plan.size.addFolder();
+        noteStaged(plan, target);
     } else if (!stageFile(plan, index, target)) {
         return false;
     }
     // The tool walks what it is given: an entry is named once in each
     // numbered folder it lies in.
-    if (plan.placed.empty() || plan.placed.back().folder != folders_.current())
-        plan.placed.push_back(ToolName{folders_.current(), plan.items.front().toolName});
+    if (plan.placed.empty() || plan.placed.back().folder != folder)
+        plan.placed.push_back(ToolName{folder, plan.items.front().toolName});
     return true;
 }
 
@@ -269,6 +295,7 @@ void EntryStaging::settle(const PendingLink& link) {
     const Item& item = plan.items[link.item];
     if (link.result == LinkResult::Made) {
         linked_.push_back(Linked{plan.entry, item.source, link.target, link.facts});
+        noteStaged(plan, link.target);
         plan.size.addFile(item.size);
         addStaged(item.size);
         return;
@@ -296,6 +323,26 @@ void EntryStaging::lose(Plan& plan, std::size_t index) {
     plan.placed.clear();
 }
 
+// Read from the staged path itself, not from the folders' count, so that the
+// check stands apart from what it checks.
+void EntryStaging::noteStaged(Plan& plan, const std::string& target) {
+    const std::size_t end = target.find('\\', stagingPath_.size());
+    const std::string number = target.substr(stagingPath_.size(), end - stagingPath_.size());
+    const bool numbered = target.compare(0, stagingPath_.size(), stagingPath_) == 0 && !number.empty() &&
+                          number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos;
+    // Anywhere else it lies where no name of the tool's leads.
+    plan.stagedIn.insert(numbered ? static_cast<std::size_t>(std::stoul(number)) : StagingFolders::kUnlimited);
+}
+
+bool EntryStaging::namedWhereStaged(const Plan& plan) {
+    for (const std::size_t folder : plan.stagedIn) {
+        const auto named = std::find_if(plan.placed.begin(), plan.placed.end(),
+                                        [folder](const ToolName& name) { return name.folder == folder; });
+        if (named == plan.placed.end()) return false;
+    }
+    return true;
+}
+
 bool EntryStaging::copyFile(Plan& plan, std::size_t index, const std::string& target) {
     const Item& item = plan.items[index];
     FileFacts facts;
@@ -311,6 +358,7 @@ bool EntryStaging::copyFile(Plan& plan, std::size_t index, const std::string& ta
     const bool copied = fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged);
     if (!copied) return false;
     if (changedSince(item.source, facts)) noteChanged(plan.entry);
+    noteStaged(plan, target);
     plan.size.addFile(item.size);
     addStaged(item.size);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     // numbered staging folder that holds some of it, the tool to take all
     // that lies below.
     const std::vector<ToolName>& toolNames() const { return toolNames_; }
-    // True when every entry is in the one staging folder "0" and the names
+    // True when every entry is in one staging folder and the names
     // must be read literally (a top-level name the tool would take for its
     // own word in a plain names file).
     bool literalNames() const { return literalNames_; }
@@ -70,9 +71,11 @@ private:
         bool linksRefused = false;
         std::vector<Item> items;
         std::vector<ToolName> placed;
+        std::set<std::size_t> stagedIn;  // the numbered folders something of it was put in
         ArchiveSize size;  // of what is placed
     };
 
+    std::size_t firstFreeFolder();
     void survey(std::size_t count);
     Plan surveyEntry(std::size_t index, std::size_t firstNamed);
     bool surveyFolder(const Item& folder, Plan& plan);
@@ -101,6 +104,8 @@ private:
     void makePendingLinks();
     void settle(const PendingLink& link);
     static void lose(Plan& plan, std::size_t index);
+    void noteStaged(Plan& plan, const std::string& target);
+    static bool namedWhereStaged(const Plan& plan);
     bool copyFile(Plan& plan, std::size_t index, const std::string& target);
     void addStaged(unsigned long long bytes);
     bool changedSince(const std::string& source, const FileFacts& before);
@@ -121,7 +126,7 @@ private:
     ProcessOperations& processes_;
     JobProgress& progress_;
     EventPacer pacer_;
-    StagingFolders folders_{kFolderLimit};
+    StagingFolders folders_{kFolderLimit, 0};
     std::string stagingPath_;
     std::string workVolume_;
     std::string redirectedSystemFolder_;

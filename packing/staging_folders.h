@@ -16,7 +16,8 @@ class StagingFolders {
 public:
     static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
 
-    explicit StagingFolders(std::size_t limit) : limit_(limit) {}
+    // `first`: the number of the first folder, past any left where it would go.
+    StagingFolders(std::size_t limit, std::size_t first) : limit_(limit), current_(first) {}
 
     // Makes room for one more entry in `folder`, which is "" or a folder
     // placed earlier. Returns the folders to create first, in order, as
@@ -36,7 +37,7 @@ private:
     std::string below(const std::string& path) const;
 
     std::size_t limit_;
-    std::size_t current_ = 0;
+    std::size_t current_;
     bool opened_ = false;
     std::map<std::string, std::size_t> entries_;     // in the current numbered folder
     std::set<std::string> present_;                  // folders in the current numbered folder

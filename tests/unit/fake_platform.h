@@ -401,9 +401,13 @@ public:
         const auto script = files.find(work + "tar.bat");
         std::vector<std::string> stored;
         if (names == files.end() || script == files.end()) return stored;
-        const bool literal = script->second.bytes.find("--null") != std::string::npos;
+        const std::string& text = script->second.bytes;
+        const bool literal = text.find("--null") != std::string::npos;
         std::set<std::string> foldersStored;
-        std::string in = work + "files\\0\\";
+        // Read literally, the names lie in the one folder the script names.
+        const std::size_t from = text.find("-C files/");
+        std::string in = work + "files\\" +
+                         (literal ? text.substr(from + 9, text.find(' ', from + 9) - from - 9) : std::string("0")) + "\\";
         bool folderNext = false;
         std::string line;
         for (char c : names->second.bytes) {

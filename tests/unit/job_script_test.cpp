@@ -46,6 +46,9 @@ TEST(JobScript, LiteralNamesAreSeparatedByZeroBytesFromTheOneStagingFolder) {
     JobScript script = makeJobScript(names, true);
     EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -C files/0 --null -T names 2>nul") + kMarkerLine);
     EXPECT_EQ(script.namesFile, std::string("-C") + '\0' + "tree" + '\0' + "tree/-C" + '\0' + "@y" + '\0');
+    // Past a folder an earlier job left behind.
+    EXPECT_EQ(makeJobScript({{3, "-C"}, {3, "x"}}, true).text,
+              std::string(".\\quib_tar -cf \"archive.tar\" -C files/3 --null -T names 2>nul") + kMarkerLine);
 }
 
 struct ArgumentCase {

@@ -366,6 +366,21 @@ TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 71");
 }
 
+// Read literally, all names lie in one folder: it too is one no leftover is in.
+TEST_F(Staging, LiteralNamesGoPastAFolderTheCleanUpHadToLeave) {
+    sys.folders.insert({kWork, kStaging, kStaging + "0\\"});
+    sys.files[kStaging + "0\\-C"] = {"old", false};
+    sys.undeletable.insert(kStaging + "0\\-C");
+    add("C:\\in\\-C", "c");
+    add("C:\\in\\n", "n");
+    run();
+    EXPECT_TRUE(packedWhole());
+    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"archive.tar\" -C files/1 --null -T names 2>nul");
+    EXPECT_EQ(staged, (std::vector<std::string>{"0\\-C", "1\\-C", "1\\n"}));
+    EXPECT_EQ(sys.toolStored, (std::vector<std::string>{"-C", "n"}));
+    EXPECT_EQ(sys.files[kStaging + "0\\-C"].bytes, "old");
+}
+
 TEST_F(Staging, CleanUpDeletesTheStagingFoldersOneByOneDispatchingBetween) {
     for (int i = 0; i < 200; ++i) add("C:\\in\\f" + std::to_string(100 + i), "f");
     sys.msPerTreeDeletion = 60;
