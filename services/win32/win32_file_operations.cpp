@@ -173,10 +173,15 @@ bool Win32FileOperations::fileFactsForReading(const std::string& path, FileFacts
 bool Win32FileOperations::fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) {
     // One open for both: the look and the deletion each cost a call to
     // another process under Wine, many thousand times over.
-    if (factsOpeningToRead(widePath(path), GENERIC_READ | DELETE, FILE_FLAG_DELETE_ON_CLOSE, facts)) return true;
-    // A read-only file refuses deletion on close: asked as a reader only,
-    // it is left to whoever deletes it otherwise.
-    return GetLastError() == ERROR_ACCESS_DENIED && fileFactsForReading(path, facts);
+    if (factsOpeningToRead(widePath(path), GENERIC_READ | DELETE, FILE_FLAG_DELETE_ON_CLOSE, facts) &&
+        !facts.heldForWriting)
+        return true;
+    // A read-only file refuses deletion on close, and a reader that does not
+    // share deletion (as fopen opens a file) refuses the DELETE asked beside
+    // reading: asked as a reader only, which only a writer or a holder that
+    // lets nobody read refuses, the name is left to the clean-up.
+    const DWORD error = GetLastError();
+    return (facts.heldForWriting || error == ERROR_ACCESS_DENIED) && fileFactsForReading(path, facts);
 }
 
 std::string Win32FileOperations::volumeOf(const std::string& path) {

@@ -110,7 +110,7 @@ int main() {
     const std::string staging = work + WorkFolder::kStagingFolderName + "\\";
     fs.createDirectory(staging);
     // Spread over the numbered folders as a job spreads its top-level files.
-    StagingFolders folders(EntryStaging::kFolderLimit);
+    StagingFolders folders(EntryStaging::kFolderLimit, 0);
     for (const FolderItem& item : listed) {
         if (item.isFolder) continue;
         for (const std::string& folder : folders.makeRoom("")) fs.createDirectory(staging + folder);

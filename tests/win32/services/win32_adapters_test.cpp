@@ -287,22 +287,27 @@ TEST(HandleLink, LinksTheOpenFileOrFallsBackToItsName) {
 // Another program holding the file: a link is made only where the tool can
 // read it and the clean-up delete it while that program holds on, and no
 // writer; a file is held for writing while that program may write it or
-// lets nobody read.
+// lets nobody read. After the tool, a staged name the holder keeps from
+// being deleted stays, for the clean-up.
 struct Holder {
     const char* what;
     DWORD access;
     DWORD sharing;
     bool linked;
     bool heldForWriting;
+    bool stagedNameLeft;
 };
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 const Holder kHolders[] = {
-    {"reader sharing nothing", GENERIC_READ, 0, false, true},
-    {"reader sharing everything", GENERIC_READ, kShareAll, true, false},
-    {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false, true},
-    {"writer letting others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true},
-    {"writer sharing everything", GENERIC_WRITE, kShareAll, false, true},
+    {"reader sharing nothing", GENERIC_READ, 0, false, true, true},
+    {"reader sharing everything", GENERIC_READ, kShareAll, true, false, false},
+    // As the C runtime's fopen, .NET's FileShare.Read and most viewers open a file.
+    {"reader sharing read and write", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false, false, true},
+    {"reader sharing read", GENERIC_READ, FILE_SHARE_READ, false, false, true},
+    {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false, true, true},
+    {"writer letting others read and write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false, true, true},
+    {"writer sharing everything", GENERIC_WRITE, kShareAll, false, true, true},
 };
 
 // A file of four bytes at `path`, opened as `holder` opens it.
@@ -369,6 +374,32 @@ TEST(Win32FileOperations, FactsThenDeleteThroughALinkTellOfTheFileAndDeleteOnlyT
     EXPECT_TRUE(facts.readOnly);
     EXPECT_TRUE(exists(scratch / "work\\link.txt"));
     EXPECT_FALSE(files.fileFactsForReadingThenDelete(scratch / "work\\missing.txt", facts));
+}
+
+// After the tool, a program holding the user's name of a linked file: only
+// a writer, or one that lets nobody read, counts as holding it.
+TEST(Win32FileOperations, FactsThenDeleteTellOnlyAWriterAsHoldingTheFile) {
+    for (const Holder& holder : kHolders) {
+        SCOPED_TRACE(holder.what);
+        ScratchFolder scratch;
+        makeFolder(scratch / "work");
+        writeTextFile(scratch / "user.txt", "the user's bytes");
+        Win32FileOperations files;
+        FileFacts linked, facts;
+        ASSERT_EQ(files.createHardLink(scratch / "user.txt", scratch / "work\\link.txt", linked), LinkResult::Made);
+        HANDLE held = CreateFileA((scratch / "user.txt").c_str(), holder.access, holder.sharing, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(files.fileFactsForReadingThenDelete(scratch / "work\\link.txt", facts));
+        EXPECT_EQ(facts.heldForWriting, holder.heldForWriting);
+        if (!holder.heldForWriting) {
+            EXPECT_EQ(facts.size, linked.size);
+            EXPECT_EQ(facts.lastWrite, linked.lastWrite);
+        }
+        CloseHandle(held);
+        EXPECT_EQ(exists(scratch / "work\\link.txt"), holder.stagedNameLeft);
+        EXPECT_EQ(readTextFile(scratch / "user.txt"), "the user's bytes");
+    }
 }
 
 TEST(Win32FileOperations, FlushFileWritesWhatAFileHoldsOnlyWhereItExists) {
