@@ -70,7 +70,7 @@ public:
     }
     bool deleteFile(const std::string& path) override {
         auto found = files.find(path);
-        if (found == files.end() || found->second.readOnly || undeletable.count(path)) return false;
+        if (found == files.end() || found->second.readOnly || deletionRefused(path)) return false;
         log.push_back("delete " + path);
         files.erase(found);
         return true;
@@ -115,7 +115,7 @@ public:
         for (auto it = linkTargets.lower_bound(folder); it != linkTargets.end() && startsWith(it->first, folder);)
             it = linkTargets.erase(it);
         for (auto it = files.lower_bound(folder); it != files.end() && startsWith(it->first, folder);) {
-            if (it->second.readOnly || undeletable.count(it->first)) return false;
+            if (it->second.readOnly || deletionRefused(it->first)) return false;
             it = files.erase(it);
         }
         for (auto it = folders.lower_bound(folder); it != folders.end() && startsWith(*it, folder);)
@@ -155,8 +155,16 @@ public:
         const bool same = link != linkedTo.end() && files.count(link->second);
         const bool known = fileFactsForReading(same ? link->second : path, facts);
         const auto staged = files.find(path);
-        if (known && !facts.heldForWriting && staged != files.end() && !staged->second.readOnly) files.erase(staged);
+        if (known && !facts.heldForWriting && staged != files.end() && !staged->second.readOnly &&
+            !deletionRefused(path))
+            files.erase(staged);
         return known;
+    }
+    // Sharing belongs to the file: a staged name of one a reader holds
+    // without sharing deletion cannot go.
+    bool deletionRefused(const std::string& path) const {
+        const auto link = linkedTo.find(path);
+        return undeletable.count(path) || (link != linkedTo.end() && readers.count(link->second));
     }
     // Takes `msPerFlush`, telling every 20 ms.
     bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override {
@@ -178,7 +186,9 @@ public:
         const std::string from = normal(source);
         if (linksRefused || from.compare(0, 3, target, 0, 3) != 0) return LinkResult::Refused;
         auto found = files.find(from);
-        if (found == files.end() || locked.count(from) || written.count(from)) return LinkResult::Unavailable;
+        // The link is made holding the file for reading and deletion.
+        if (found == files.end() || locked.count(from) || written.count(from) || readers.count(from))
+            return LinkResult::Unavailable;
         if (taken(target) || !folders.count(parentOf(target))) return LinkResult::Refused;
         files[target] = found->second;
         linkedTo[target] = from;
@@ -368,6 +378,7 @@ public:
     void readByTheJob(const std::string& path) {
         if (changesWhenRead.count(path)) cutShort(path);
         if (heldWhenRead.count(path) || rewrittenWhenRead.count(path)) written.insert(path);
+        if (openedToReadWhenRead.count(path)) readers.insert(path);
         // In place: Windows may leave its size and time as they were while
         // the writer still holds it.
         if (rewrittenWhenRead.count(path)) {
@@ -508,8 +519,12 @@ public:
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing
     std::set<std::string> written;  // open for writing: can be read, not deleted
+    // Open to read, sharing reading and writing but not deletion (as fopen
+    // opens a file): can be read, not linked, no name of it deleted.
+    std::set<std::string> readers;
     std::set<std::string> changesWhenRead;    // cut short by another program as it is read
     std::set<std::string> heldWhenRead;       // opened for writing as the job reads it, held on
+    std::set<std::string> openedToReadWhenRead;  // opened by a reader as the job reads it, held on
     std::set<std::string> rewrittenWhenRead;  // the same, and rewritten in place
     std::set<std::string> replacedWhenRead;   // a new file saved under its name as the job reads it
     std::set<std::string> deletedWhenRead;    // its name deleted as the job reads it

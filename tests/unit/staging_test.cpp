@@ -139,6 +139,56 @@ TEST_F(Staging, FileAnotherProgramWritesIsLeftOutTheRestOfItsFolderStillLinked) 
     EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
 }
 
+// A reader that does not share deletion (as fopen opens a file) opens a
+// linked file while the tool runs: the file is packed and the job green,
+// its staged name left, since it cannot go. The next job, the reader still
+// there, works around it and is complete; the one after the reader let go
+// removes it.
+TEST_F(Staging, ReaderKeepingAStagedNameIsNoWriterAndTheNextJobsWorkAroundIt) {
+    sys.folders.insert("C:\\in\\tree\\");
+    std::vector<std::string> expected = {"c.txt"};
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+        sys.files["C:\\in\\tree\\" + name] = {name, false};
+        expected.push_back("tree\\" + name);
+    }
+    files.addFile("C:\\in\\tree");
+    add("C:\\in\\c.txt", "c");
+    const std::string read = "C:\\in\\tree\\f1100.txt";
+    const std::string left = kStaging + "1\\tree\\f1100.txt";
+    sys.openedToReadWhenRead.insert(read);
+    const auto packedComplete = [&] {
+        sys.files.erase("D:\\out\\backup.tar");
+        run();
+        std::vector<std::string> stored;
+        for (const std::string& member : sys.toolStored)
+            if (member.back() != '\\') stored.push_back(member);
+        std::sort(stored.begin(), stored.end());
+        EXPECT_TRUE(packedWhole());
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 201");
+        EXPECT_EQ(sys.files[read].bytes, "f1100.txt");
+    };
+    {
+        SCOPED_TRACE("the reader joining");
+        packedComplete();
+        EXPECT_TRUE(sys.files.count(left));
+        EXPECT_EQ(sys.readers, std::set<std::string>{read});
+    }
+    sys.openedToReadWhenRead.clear();
+    {
+        SCOPED_TRACE("the reader still there");
+        packedComplete();
+        EXPECT_TRUE(sys.files.count(left));
+    }
+    sys.readers.clear();
+    {
+        SCOPED_TRACE("the reader gone");
+        packedComplete();
+        EXPECT_FALSE(sys.exists(kWork));
+    }
+}
+
 TEST_F(Staging, ReadOnlyCopyIsNeverReadOnlyItself) {
     add("C:\\in\\ro.txt", "protected", true);
     sys.onEvents = [&] {
