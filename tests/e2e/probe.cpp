@@ -28,10 +28,14 @@
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
 //                               times and size, as Windows tells them
-//     hold PATH MS [read]       opens PATH allowing no sharing, says so, and
+//     hold PATH MS [read|reader [AFTER_PATH]]
+//                               opens PATH allowing no sharing, says so, and
 //                               keeps it open for MS (another program's lock);
 //                               with "read", opens it for writing and lets
-//                               others read it only (a program writing it)
+//                               others read it only (a program writing it);
+//                               with "reader", opens it to read, letting
+//                               others read and write but not delete (as
+//                               fopen does), once AFTER_PATH exists if given
 #include <windows.h>
 
 #include <fcntl.h>
@@ -280,8 +284,15 @@ int main()
     }
     if (command == "hold") {
         const bool writer = arg(2) == "read";
-        HANDLE file = CreateFileW(wideFromUtf8(arg(0)).c_str(), writer ? GENERIC_WRITE : GENERIC_READ,
-                                  writer ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool reader = arg(2) == "reader";
+        // A reader joins once the job has staged the file (its staged name exists).
+        if (reader && !arg(3).empty() && !waitFor((DWORD)number(1), [&] {
+                return GetFileAttributesW(wideFromUtf8(arg(3)).c_str()) != INVALID_FILE_ATTRIBUTES;
+            }))
+            return fail("the file to wait for did not appear");
+        const DWORD sharing = writer ? FILE_SHARE_READ : reader ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+        HANDLE file = CreateFileW(wideFromUtf8(arg(0)).c_str(), writer ? GENERIC_WRITE : GENERIC_READ, sharing,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return fail("cannot open the file");
         printLine("{\"held\":1}");
         Sleep((DWORD)number(1));

@@ -187,13 +187,15 @@ def url_log_lines(h):
 
 
 @contextmanager
-def held_by_another_program(h, path, sharing=None):
+def held_by_another_program(h, path, sharing=None, after=None):
     """Another Wine process holds `path` open meanwhile: allowing no sharing,
-    or with sharing "read" writing it and letting others only read it."""
+    or with sharing "read" writing it and letting others only read it, or
+    with "reader" reading it and letting others read and write it (from when
+    `after` exists, if given)."""
     said = h.workdir / "holder.out"
     with open(said, "wb") as sink:
         holder = subprocess.Popen(["wine", str(h.tools.probe), "hold", windows_path(path), "120000"]
-                                  + ([sharing] if sharing else []),
+                                  + ([sharing] if sharing else []) + ([windows_path(after)] if after else []),
                                   env=h.env, cwd=h.workdir, stdin=subprocess.DEVNULL, stdout=sink,
                                   stderr=subprocess.DEVNULL)
     try:

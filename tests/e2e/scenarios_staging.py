@@ -189,6 +189,45 @@ def held_by_a_writer(h):
         shutil.rmtree(src, ignore_errors=True)
 
 
+@scenario("read-after-staging")
+def read_after_staging(h):
+    """A program that only reads a linked file (letting others read and write
+    it but not delete it, as fopen opens a file) opens it once it is staged:
+    it is no writer, so the job is green and complete. The staged name the
+    reader keeps from going is left behind; the next job, the reader still
+    there, is green and complete too, and the one after the reader let go
+    leaves no work folder."""
+    src = on_temp_volume(h, "reader")
+    out = h.scratch("reader/out")
+    try:
+        files = [make_large_file(src / "big.bin", 200 << 20)] + make_files(src, [("first.txt", 500)])
+        expected = [(p.name, p) for p in files]
+        staged = h.work_folder() / "files" / "0" / "big.bin"
+        app = h.start_app()
+        drop_onto_list(h, app, files, len(files))
+        result = {}
+        packing = threading.Thread(target=lambda: result.update(track=pack(h, app, out / "joined.tar")))
+        packing.start()
+        try:
+            with held_by_another_program(h, files[0], "reader", after=staged) as holder:
+                packing.join()
+                expect("track" in result, "the job was not followed")
+                expect_job_succeeded(result["track"], "the job a reader joined")
+                check_archive(out / "joined.tar", expected)
+                expect(staged.exists(), "the staged name is gone: the reader joined only after the job's checks")
+                expect_job_succeeded(pack(h, app, out / "beside.tar"), "the job beside the leftover name")
+                check_archive(out / "beside.tar", expected)
+                expect(holder.poll() is None, "the reader let go before the jobs ended")
+        finally:
+            packing.join()
+        expect_job_succeeded(pack(h, app, out / "after.tar"), "the job after the reader let go")
+        check_archive(out / "after.tar", expected)
+        expect_clean_work_folder(h)
+        h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
+
+
 def staging_started(h):
     return (h.work_folder() / "files").is_dir()
 
