@@ -79,7 +79,8 @@ public:
     virtual bool fileFactsForReading(const std::string& path, FileFacts& facts) = 0;
     // The same, asked through one name of a file with several, and that
     // name deleted as the file is let go (where the file lets it be: not
-    // while it is read-only). The file stays under its other names.
+    // while it is read-only, nor while a reader that does not share
+    // deletion holds it). The file stays under its other names.
     virtual bool fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) = 0;
     // The root of the volume the path lies on, as in "C:\" or
     // "\\server\share\"; "" when it cannot be told.
