@@ -16,7 +16,8 @@ class StagingFolders {
 public:
     static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
 
-    // `first`: the number of the first folder, past any left where it would go.
+    // The folders are numbered from `first` on: past any that an earlier
+    // clean-up had to leave.
     StagingFolders(std::size_t limit, std::size_t first) : limit_(limit), current_(first) {}
 
     // Makes room for one more entry in `folder`, which is "" or a folder
