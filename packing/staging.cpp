@@ -7,6 +7,22 @@
 #include "system_folder.h"
 #include "work_folder.h"
 
+namespace {
+
+// The number a numbered staging folder's name spells, or kUnlimited for any
+// other name: nine digits are more folders than any job makes.
+std::size_t folderNumber(const std::string& name) {
+    if (name.empty() || name.size() > 9) return StagingFolders::kUnlimited;
+    std::size_t number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return StagingFolders::kUnlimited;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+}  // namespace
+
 void EntryStaging::stageEntries(std::size_t count) {
     WorkFolder work(fs_);
     stagingPath_ = work.stagingPath();
@@ -54,11 +70,8 @@ std::size_t EntryStaging::firstFreeFolder() {
     if (!fs_.listFolder(stagingPath_, left, [this] { pacer_.step(); })) return 0;
     std::size_t first = 0;
     for (const FolderItem& item : left) {
-        const std::string& name = item.name;
-        // Longer numbers than that are no folders a job has made.
-        if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::size_t number = static_cast<std::size_t>(std::stoul(name));
-        if (number >= first) first = number + 1;
+        const std::size_t number = folderNumber(item.name);
+        if (number != StagingFolders::kUnlimited && number >= first) first = number + 1;
     }
     return first;
 }
@@ -326,12 +339,11 @@ void EntryStaging::lose(Plan& plan, std::size_t index) {
 // Read from the staged path itself, not from the folders' count, so that the
 // check stands apart from what it checks.
 void EntryStaging::noteStaged(Plan& plan, const std::string& target) {
+    // Anywhere but in a numbered folder it lies where no name of the tool's leads.
+    const bool inStaging = target.compare(0, stagingPath_.size(), stagingPath_) == 0;
     const std::size_t end = target.find('\\', stagingPath_.size());
-    const std::string number = target.substr(stagingPath_.size(), end - stagingPath_.size());
-    const bool numbered = target.compare(0, stagingPath_.size(), stagingPath_) == 0 && !number.empty() &&
-                          number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos;
-    // Anywhere else it lies where no name of the tool's leads.
-    plan.stagedIn.insert(numbered ? static_cast<std::size_t>(std::stoul(number)) : StagingFolders::kUnlimited);
+    plan.stagedIn.insert(inStaging ? folderNumber(target.substr(stagingPath_.size(), end - stagingPath_.size()))
+                                   : StagingFolders::kUnlimited);
 }
 
 bool EntryStaging::namedWhereStaged(const Plan& plan) {
