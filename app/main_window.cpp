@@ -2,7 +2,9 @@
 
 #include "../packing/pack_job.h"
 #include "../resources/resource_ids.h"
+#include "../services/win32/clipboard_files.h"
 #include "../services/win32/open_url.h"
+#include "key_presses.h"
 #include "window_geometry.h"
 
 namespace {
@@ -93,6 +95,42 @@ void MainWindow::wireEvents() {
     shopLink_->onMouseEnter = [this] { shopLink_->onShopLinkEnter(); };
     shopLink_->onMouseLeave = [this] { shopLink_->onShopLinkLeave(); };
     shopLink_->onLeftButtonUp = [this](int, int, int) { shopLink_->onShopLinkClick(); };
+    wireKeys();
+}
+
+// Everything the mouse does, a key does: the keys reach whichever window has
+// the focus, or the window itself while none has it (a job disables the
+// button that had it).
+void MainWindow::wireKeys() {
+    auto windowKey = [this](int key, int flags) { onWindowKey(key, flags); };
+    window_->onKeyDown = windowKey;
+    deleteSelectedButton_->onKeyDown = windowKey;
+    deleteAllButton_->onKeyDown = windowKey;
+    startPackingButton_->onKeyDown = windowKey;
+    fileListBox_->onKeyDown = [this](int key, int flags) {
+        if (key == VK_DELETE && flags == 0)
+            deleteSelectedRow();
+        else
+            onWindowKey(key, flags);
+    };
+    shopLink_->onKeyDown = [this](int key, int flags) {
+        if (!shopLink_->onShopLinkKey(key, flags)) onWindowKey(key, flags);
+    };
+}
+
+void MainWindow::onWindowKey(int virtualKey, int keyFlags) {
+    if (isPasteKey(virtualKey, keyFlags)) pasteFiles();
+}
+
+// The same as a drop of the same paths, during a job too.
+void MainWindow::pasteFiles() {
+    const std::string paths = filesOnClipboard(window_->handle());
+    if (!paths.empty()) fileList_->onFilesDropped(paths);
+}
+
+// As "删除选中" does, and only while it can be clicked: not during a job.
+void MainWindow::deleteSelectedRow() {
+    if (deleteSelectedButton_->enabled()) fileList_->deleteSelected();
 }
 
 void MainWindow::centreWindow() {

@@ -54,6 +54,10 @@ private:
     void onMainWindowCreated(HWND window);
     void bindControls(HWND window);
     void wireEvents();
+    void wireKeys();
+    void onWindowKey(int virtualKey, int keyFlags);
+    void pasteFiles();
+    void deleteSelectedRow();
     void centreWindow();
     void startPacking();
 

@@ -28,6 +28,11 @@
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
 //                               times and size, as Windows tells them
+//     clip-files [--cut] PATH...  puts a file list on the clipboard, as
+//                               Explorer's Copy (or Cut) does
+//     clip-text TEXT            puts text on the clipboard
+//     clip-empty                empties the clipboard
+//     clip-show                 the clipboard's formats and file list
 //     hold PATH MS [read]       opens PATH allowing no sharing, says so, and
 //                               keeps it open for MS (another program's lock);
 //                               with "read", opens it for writing and lets
@@ -44,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "probe_clipboard.h"
 #include "probe_json.h"
 #include "probe_save_dialog.h"
 #include "probe_server_watch.h"
@@ -301,6 +307,28 @@ int main()
             .add("written", time(data.ftLastWriteTime))
             .add("size", (long long)(((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow));
         printLine(o.str());
+        return 0;
+    }
+    if (command == "clip-files" || command == "clip-text") {
+        std::vector<std::wstring> texts;
+        bool cut = false;
+        for (size_t i = a + 1; i < args.size(); ++i) {
+            if (args[i] == "--cut") cut = true;
+            else texts.push_back(wideFromUtf8(args[i]));
+        }
+        const bool put = command == "clip-files" ? putFilesOnClipboard(texts, cut)
+                                                 : !texts.empty() && putTextOnClipboard(texts[0]);
+        if (!put) return fail("could not fill the clipboard");
+        printLine(clipboardJson());
+        return 0;
+    }
+    if (command == "clip-empty") {
+        if (!emptyClipboard()) return fail("could not empty the clipboard");
+        printLine(clipboardJson());
+        return 0;
+    }
+    if (command == "clip-show") {
+        printLine(clipboardJson());
         return 0;
     }
     if (command == "tempdir") {
