@@ -3,6 +3,7 @@
 #include "../packing/pack_job.h"
 #include "../resources/resource_ids.h"
 #include "../services/win32/clipboard_files.h"
+#include "../services/win32/com_apartment.h"
 #include "../services/win32/open_url.h"
 #include "key_presses.h"
 #include "window_geometry.h"
@@ -10,6 +11,12 @@
 namespace {
 
 void openInBrowser(const std::string& address) { OpenURL(address); }
+
+// What a screen reader reads for the controls that have no label before
+// them: "要打包的文件", "打包进度" and "官方淘宝店", in UTF-8.
+const char kFileListName[] = "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6";
+const char kProgressName[] = "\xE6\x89\x93\xE5\x8C\x85\xE8\xBF\x9B\xE5\xBA\xA6";
+const char kShopLinkName[] = "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\xE5\xBA\x97";
 
 }  // namespace
 
@@ -31,6 +38,7 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
                                                 *startPackingButton_, *progressBar_, *fileListBox_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
+    accPropNames_ = std::make_unique<AccPropNames>();
     // Closing the window ends a job's wait for another instance: that
     // instance's job may take hours.
     processOperations_ =
@@ -39,6 +47,7 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     if (!services_.files) services_.files = fileOperations_.get();
     if (!services_.processes) services_.processes = processOperations_.get();
     if (!services_.payload) services_.payload = &kToolPayload;
+    if (!services_.names) services_.names = accPropNames_.get();
 }
 
 MainWindow::~MainWindow() { shutDown(); }
@@ -47,7 +56,12 @@ void MainWindow::takeModuleInstance() { instance_ = GetModuleHandleA(nullptr); }
 
 INT_PTR MainWindow::runMainWindow() {
     if (!window_) return -1;
-    return window_->runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
+    ComApartment apartment;
+    const INT_PTR result =
+        window_->runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
+    // Its COM objects go before the apartment does.
+    accPropNames_->release();
+    return result;
 }
 
 void MainWindow::shutDown() {
@@ -63,6 +77,7 @@ void MainWindow::shutDown() {
     jobView_.reset();
     fileOperations_.reset();
     processOperations_.reset();
+    accPropNames_.reset();
 }
 
 HWND MainWindow::windowHandle() const { return window_ ? window_->handle() : nullptr; }
@@ -74,7 +89,17 @@ void MainWindow::onMainWindowCreated(HWND window) {
     bindControls(window);
     shopLink_->initShopLink();
     wireEvents();
+    nameControls();
     centreWindow();
+}
+
+// A name that is not taken leaves the control as it was: the window works
+// the same without them.
+void MainWindow::nameControls() {
+    AccessibleNames& names = *services_.names;
+    names.nameControl(fileListBox_->handle(), kFileListName, AccessibleNames::Role::OfItsKind);
+    names.nameControl(progressBar_->handle(), kProgressName, AccessibleNames::Role::OfItsKind);
+    names.nameControl(shopLink_->handle(), kShopLinkName, AccessibleNames::Role::Link);
 }
 
 void MainWindow::bindControls(HWND window) {

@@ -7,8 +7,10 @@
 #include "../packing/save_dialog.h"
 #include "../packing/tool_payload.h"
 #include "../packing/win32/destination_dialog.h"
+#include "../services/accessible_names.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
+#include "../services/win32/acc_prop_names.h"
 #include "../services/win32/win32_file_operations.h"
 #include "../services/win32/win32_process_operations.h"
 #include "control_job_view.h"
@@ -20,13 +22,15 @@
 
 // What the window's handlers act on beyond its own controls. Anything left
 // empty is the real thing: the window's DestinationDialog, the Win32 file
-// and process operations, the embedded tool and OpenURL.
+// and process operations, the embedded tool, OpenURL and the system's
+// accessibility annotation.
 struct MainWindowServices {
     SaveDialog* saveDialog = nullptr;
     FileOperations* files = nullptr;
     ProcessOperations* processes = nullptr;
     const ToolPayload* payload = nullptr;
     ShopLink::AddressOpener openAddress;
+    AccessibleNames* names = nullptr;
 };
 
 // The program's state for the life of the process: the window, its six
@@ -59,6 +63,7 @@ private:
     void pasteFiles();
     void deleteSelectedRow();
     void centreWindow();
+    void nameControls();
     void startPacking();
 
     HINSTANCE instance_ = nullptr;
@@ -77,5 +82,6 @@ private:
     std::unique_ptr<ControlJobView> jobView_;
     std::unique_ptr<Win32FileOperations> fileOperations_;
     std::unique_ptr<Win32ProcessOperations> processOperations_;
+    std::unique_ptr<AccPropNames> accPropNames_;
     MainWindowServices services_;
 };

@@ -116,6 +116,24 @@ public:
     int locks = 0;  // held now
 };
 
+// Notes each name the window gives, and takes them or not as told.
+class RecordedNames : public AccessibleNames {
+public:
+    struct Given {
+        HWND control;
+        std::string name;
+        Role role;
+    };
+
+    bool nameControl(Control control, const std::string& name, Role role) override {
+        given.push_back({static_cast<HWND>(control), name, role});
+        return takes;
+    }
+
+    std::vector<Given> given;
+    bool takes = true;
+};
+
 const PayloadFile kPayloadFiles[] = {{"quib_tar.exe", reinterpret_cast<const unsigned char*>("MZ"), 2}};
 const ToolPayload kTestPayload = {kPayloadFiles, 1};
 
@@ -130,6 +148,7 @@ protected:
         replaced.processes = &processes;
         replaced.payload = &kTestPayload;
         replaced.openAddress = [this](const std::string& address) { opened.push_back(address); };
+        replaced.names = &names;
         return replaced;
     }
 
@@ -168,6 +187,7 @@ protected:
     WatchedFiles files;
     NoProcesses processes;
     std::vector<std::string> opened;
+    RecordedNames names;
     MainWindow mainWindow;
 };
 
@@ -195,6 +215,61 @@ TEST_F(MainWindowTest, IsShownCentredWithItsIconAndTheFinalLabel) {
         EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, IDC_FILE_LIST), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
         EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
         EXPECT_TRUE(rows(dialog).empty());
+    });
+}
+
+// The list and the bar have no label before them, and the link is read as
+// a link: each is named once, before the window is shown.
+TEST_F(MainWindowTest, NamesTheListTheBarAndTheLinkForAScreenReader) {
+    std::size_t namedBeforeShown = 0;
+    run([&](HWND dialog) {
+        namedBeforeShown = names.given.size();
+        using Role = AccessibleNames::Role;
+        struct Expected {
+            int id;
+            const char* name;
+            Role role;
+        };
+        // "要打包的文件", "打包进度" and "官方淘宝店" in UTF-8.
+        const Expected expected[] = {
+            {IDC_FILE_LIST, "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6", Role::OfItsKind},
+            {IDC_PROGRESS, "\xE6\x89\x93\xE5\x8C\x85\xE8\xBF\x9B\xE5\xBA\xA6", Role::OfItsKind},
+            {IDC_SHOP_LINK, "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\xE5\xBA\x97", Role::Link},
+        };
+        ASSERT_EQ(names.given.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(names.given[i].control, GetDlgItem(dialog, expected[i].id)) << i;
+            EXPECT_EQ(names.given[i].name, expected[i].name) << i;
+            EXPECT_EQ(names.given[i].role, expected[i].role) << i;
+        }
+    });
+    EXPECT_EQ(namedBeforeShown, 3u);
+}
+
+// Wine has no annotation service, and Windows may refuse a name: nothing
+// else changes. Every control still does what it did.
+TEST_F(MainWindowTest, WorksTheSameWhenNoNameIsTaken) {
+    names.takes = false;
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        EXPECT_EQ(names.given.size(), 3u);
+        HWND label = GetDlgItem(dialog, IDC_SHOP_LINK);
+        EXPECT_EQ(ansiText(label), ShopLink::labelText());
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, kShopLinkColour);
+        EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & WS_TABSTOP);
+
+        drop(dialog, {"C:\\a", "C:\\b"});
+        SendMessageA(GetDlgItem(dialog, IDC_FILE_LIST), LB_SETCURSEL, 0, 0);
+        click(dialog, IDC_DELETE_SELECTED);
+        EXPECT_EQ(rows(dialog), std::vector<std::wstring>{L"b"});
+
+        SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(opened, std::vector<std::string>{shopAddress});
+
+        files.dialog = dialog;
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(processes.starts, 1);
+        EXPECT_GE(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 20);
     });
 }
 
