@@ -39,6 +39,7 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
                                                 *startPackingButton_, *progressBar_, *fileListBox_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
     accPropNames_ = std::make_unique<AccPropNames>();
+    taskbarButton_ = std::make_unique<TaskbarButton>();
     // Closing the window ends a job's wait for another instance: that
     // instance's job may take hours.
     processOperations_ =
@@ -48,6 +49,8 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     if (!services_.processes) services_.processes = processOperations_.get();
     if (!services_.payload) services_.payload = &kToolPayload;
     if (!services_.names) services_.names = accPropNames_.get();
+    if (!services_.taskbar) services_.taskbar = taskbarButton_.get();
+    shownJob_ = std::make_unique<TaskbarJobView>(*jobView_, *services_.taskbar);
 }
 
 MainWindow::~MainWindow() { shutDown(); }
@@ -61,6 +64,7 @@ INT_PTR MainWindow::runMainWindow() {
         window_->runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
     // Its COM objects go before the apartment does.
     accPropNames_->release();
+    taskbarButton_->release();
     return result;
 }
 
@@ -74,10 +78,12 @@ void MainWindow::shutDown() {
     shopLink_.reset();
     fileList_.reset();
     destinationDialog_.reset();
+    shownJob_.reset();
     jobView_.reset();
     fileOperations_.reset();
     processOperations_.reset();
     accPropNames_.reset();
+    taskbarButton_.reset();
 }
 
 HWND MainWindow::windowHandle() const { return window_ ? window_->handle() : nullptr; }
@@ -90,6 +96,9 @@ void MainWindow::onMainWindowCreated(HWND window) {
     shopLink_->initShopLink();
     wireEvents();
     nameControls();
+    TaskbarButton::acceptButtonCreated(window);
+    window_->onRegisteredMessage(TaskbarButton::buttonCreatedMessage(),
+                                 [this] { taskbarButton_->onButtonCreated(window_->handle()); });
     centreWindow();
 }
 
@@ -171,6 +180,7 @@ void MainWindow::centreWindow() {
 }
 
 void MainWindow::startPacking() {
-    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload)
+    PackJob(*fileList_, *services_.saveDialog, *shownJob_, *services_.files, *services_.processes,
+            *services_.payload)
         .run();
 }

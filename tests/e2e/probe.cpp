@@ -14,6 +14,8 @@
 //     select ROW                selects a list box row, as a click would
 //     key escape|enter|space    posts the key to the focused control
 //     close                     posts WM_CLOSE to the main window
+//     taskbar-created           posts the taskbar's notice that the window's
+//                               button exists, as Windows' taskbar does
 //     dialog MS                 waits for the save dialog and describes it
 //     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS]]]
 //                               types PATH into the save dialog and confirms;
@@ -398,6 +400,11 @@ int main()
         if (GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
         postKey(target, vk);
         printLine(JsonObject().add("focus_id", target == main ? 0 : GetDlgCtrlID(target)).str());
+        return 0;
+    }
+    if (command == "taskbar-created") {
+        PostMessageW(main, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+        printLine("{\"posted\":1}");
         return 0;
     }
     if (command == "close") {

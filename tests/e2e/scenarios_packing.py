@@ -351,6 +351,30 @@ def keys_during_job(h):
     h.finish_app(app)
 
 
+@scenario("taskbar-calls-harmless")
+def taskbar_calls_harmless(h):
+    """Wine's taskbar object takes every call and shows nothing, and Wine's
+    taskbar never says that the window's button exists: told so as Windows'
+    taskbar tells it, the program makes its taskbar calls through a green
+    job, a red one and a green one again, each of which ends as it would
+    without them."""
+    out, files, app, _ = set_up(h, "taskbar", [("one.txt", 300), ("two.bin", 5000)])
+    app.probe(["taskbar-created"])
+    time.sleep(0.5)
+    expect_job_succeeded(pack(h, app, out / "green.tar"))
+    check_archive(out / "green.tar", [(p.name, p) for p in files])
+    kept = files[1].read_bytes()
+    files[1].unlink()
+    track = pack(h, app, out / "red.tar")
+    expect_job_failed(h, app, track, "a job with an entry gone")
+    expect(app.state()["sel"] == 1, "the row of the entry gone is not selected")
+    files[1].write_bytes(kept)
+    expect_job_succeeded(pack(h, app, out / "again.tar"), "the job after the red one")
+    expect_bar_red(h, app, False, "the job after the red one")
+    check_archive(out / "again.tar", [(p.name, p) for p in files])
+    h.finish_app(app)
+
+
 @scenario("wait-does-not-spin")
 def wait_does_not_spin(h):
     """While the tool packs, the program waits without holding a processor."""
