@@ -89,7 +89,8 @@ void ShopLink::drawFocusRectangle() {
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
               DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, previousFont);
-    text.right = text.right + 1 < client.right ? text.right + 1 : client.right;
+    // A pixel of space after the text, inside the label.
+    text.right = text.right + 2 < client.right ? text.right + 2 : client.right;
     text.bottom = text.bottom + 1 < client.bottom ? text.bottom + 1 : client.bottom;
     DrawFocusRect(dc, &text);
     ReleaseDC(handle(), dc);
