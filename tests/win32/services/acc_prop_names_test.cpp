@@ -2,6 +2,7 @@
 // service is missing or refuses, on Windows 7 and later it takes the names.
 #include <windows.h>
 #include <oleacc.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 
@@ -25,11 +26,16 @@ private:
     HWND window_;
 };
 
-// Without an apartment no COM object can be had: nothing is named and
+// Without an apartment no COM object can be had, this one and the
+// taskbar's alike (so the window thread enters one): nothing is named and
 // nothing fails.
 TEST(AccPropNames, NamesNothingOutsideAnApartment) {
     AnyControl control;
     ASSERT_NE(control.window(), nullptr);
+    for (const CLSID* kind : {&CLSID_AccPropServices, &CLSID_TaskbarList}) {
+        void* object = nullptr;
+        EXPECT_EQ(CoCreateInstance(*kind, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
+    }
     AccPropNames names;
     EXPECT_FALSE(names.nameControl(control.window(), "list", Role::OfItsKind));
     EXPECT_FALSE(names.nameControl(control.window(), "link", Role::Link));
