@@ -5,6 +5,7 @@ dropped folders, and entries that cannot reach the archive."""
 import filecmp
 import os
 import random
+import re
 import stat
 import subprocess
 import tempfile
@@ -353,16 +354,24 @@ def keys_during_job(h):
 
 @scenario("taskbar-calls-harmless")
 def taskbar_calls_harmless(h):
-    """Wine's taskbar object takes every call and shows nothing, and Wine's
-    taskbar never says that the window's button exists: told so as Windows'
-    taskbar tells it, the program makes its taskbar calls through a green
-    job, a red one and a green one again, each of which ends as it would
-    without them."""
-    out, files, app, _ = set_up(h, "taskbar", [("one.txt", 300), ("two.bin", 5000)])
+    """Wine's taskbar never says that the window's button exists, and its
+    object takes every call and shows nothing (Wine notes only the first
+    call of each kind). Told so as Windows' taskbar tells it, the program
+    gets the object and makes its calls, and a green job, a red one and a
+    green one again each end as they would without them."""
+    d = h.scratch("taskbar/src")
+    out = h.scratch("taskbar/out")
+    files = make_files(d, [("one.txt", 300), ("two.bin", 5000)])
+    app = h.start_app(wine_debug="fixme+explorerframe")
+    drop_onto_list(h, app, files, len(files))
     app.probe(["taskbar-created"])
-    time.sleep(0.5)
+    # The button is shown what the window shows: no job, no progress.
+    h.wait_until("the taskbar object to be asked", lambda: re.search(
+        r"taskbar_list_SetProgressState .* flags 0 ", app.log_path.read_text("utf-8", "replace")), 10)
     expect_job_succeeded(pack(h, app, out / "green.tar"))
     check_archive(out / "green.tar", [(p.name, p) for p in files])
+    expect("taskbar_list_SetProgressValue" in app.log_path.read_text("utf-8", "replace"),
+           "the job's values did not reach the taskbar object")
     kept = files[1].read_bytes()
     files[1].unlink()
     track = pack(h, app, out / "red.tar")

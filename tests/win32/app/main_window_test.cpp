@@ -134,6 +134,17 @@ public:
     bool takes = true;
 };
 
+// Notes each taskbar call as "state N" or "value C/T".
+class RecordedTaskbar : public TaskbarProgress {
+public:
+    void showState(State state) override { calls.push_back("state " + std::to_string(static_cast<int>(state))); }
+    void showValue(unsigned completed, unsigned total) override {
+        calls.push_back("value " + std::to_string(completed) + "/" + std::to_string(total));
+    }
+
+    std::vector<std::string> calls;
+};
+
 const PayloadFile kPayloadFiles[] = {{"quib_tar.exe", reinterpret_cast<const unsigned char*>("MZ"), 2}};
 const ToolPayload kTestPayload = {kPayloadFiles, 1};
 
@@ -270,6 +281,36 @@ TEST_F(MainWindowTest, WorksTheSameWhenNoNameIsTaken) {
         click(dialog, IDC_START_PACKING);
         EXPECT_EQ(processes.starts, 1);
         EXPECT_GE(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 20);
+    });
+}
+
+// The window's jobs go through the taskbar's view: a job whose script never
+// starts is red on the button as on the bar, until the next job starts.
+TEST_F(MainWindowTest, JobsShowOnTheTaskbarButton) {
+    RecordedTaskbar taskbar;
+    MainWindowServices withTaskbar = services();
+    withTaskbar.taskbar = &taskbar;
+    MainWindow window(withTaskbar);
+    window.takeModuleInstance();
+    saveDialog.answer = "C:\\out\\backup";
+    using State = TaskbarProgress::State;
+    const std::string normal = "state " + std::to_string(static_cast<int>(State::Normal));
+    const std::string error = "state " + std::to_string(static_cast<int>(State::Error));
+    run(window, [&](HWND dialog) {
+        EXPECT_TRUE(taskbar.calls.empty());
+        drop(dialog, {"C:\\in\\one.txt"});
+        click(dialog, IDC_START_PACKING);
+        ASSERT_GE(taskbar.calls.size(), 3u);
+        EXPECT_EQ(taskbar.calls.front(), normal);
+        EXPECT_EQ(taskbar.calls[1], "value 20/100");
+        EXPECT_EQ(taskbar.calls.back(), error);
+        const LRESULT bar = SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0);
+        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], "value " + std::to_string(bar) + "/100");
+
+        taskbar.calls.clear();
+        click(dialog, IDC_START_PACKING);
+        ASSERT_FALSE(taskbar.calls.empty());
+        EXPECT_EQ(taskbar.calls.front(), normal);
     });
 }
 
