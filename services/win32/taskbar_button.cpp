@@ -8,7 +8,8 @@ UINT TaskbarButton::buttonCreatedMessage() {
 }
 
 void TaskbarButton::acceptButtonCreated(HWND window) {
-    if (const UINT message = buttonCreatedMessage()) ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+    const UINT message = buttonCreatedMessage();
+    if (message) ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
 }
 
 void TaskbarButton::onButtonCreated(HWND window) {

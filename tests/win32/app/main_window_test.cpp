@@ -243,7 +243,8 @@ TEST_F(MainWindowTest, NamesTheListTheBarAndTheLinkForAScreenReader) {
         };
         // "要打包的文件", "打包进度" and "官方淘宝店" in UTF-8.
         const Expected expected[] = {
-            {IDC_FILE_LIST, "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6", Role::OfItsKind},
+            {IDC_FILE_LIST, "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6",
+             Role::OfItsKind},
             {IDC_PROGRESS, "\xE6\x89\x93\xE5\x8C\x85\xE8\xBF\x9B\xE5\xBA\xA6", Role::OfItsKind},
             {IDC_SHOP_LINK, "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\xE5\xBA\x97", Role::Link},
         };
