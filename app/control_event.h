@@ -14,9 +14,10 @@ enum class ControlEvent {
     MouseEnter,    // the label: nothing
     MouseLeave,    // the label: nothing
     LeftButtonUp,  // the label: x, y (client coordinates), key flags
+    KeyDown,       // any window of the dialog: the virtual key, key flags
 };
 
-// Key flags given to a LeftButtonUp handler.
+// Key flags given to a LeftButtonUp or KeyDown handler.
 enum KeyFlag : int { KeyFlagCtrl = 1, KeyFlagShift = 2, KeyFlagAlt = 4 };
 
 using CreatedHandler = std::function<void(HWND window)>;
@@ -25,3 +26,4 @@ using FilesDroppedHandler = std::function<void(const std::string& paths)>;
 using MouseEnterHandler = std::function<void()>;
 using MouseLeaveHandler = std::function<void()>;
 using LeftButtonUpHandler = std::function<void(int x, int y, int keyFlags)>;
+using KeyDownHandler = std::function<void(int virtualKey, int keyFlags)>;

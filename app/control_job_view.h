@@ -16,6 +16,7 @@ public:
     void setProgress(int position) override;
     void setProgressFailed(bool failed) override;
     void showMissingEntry(int row) override;
+    void showStopped() override;
 
 private:
     PushButton& deleteSelected_;

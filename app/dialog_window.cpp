@@ -20,6 +20,15 @@ INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandle
 
 HBRUSH DialogWindow::onColourRequest(HDC) { return backgroundBrush_; }
 
+void DialogWindow::onRegisteredMessage(UINT message, std::function<void()> handler) {
+    registeredMessage_ = message;
+    registeredHandler_ = std::move(handler);
+}
+
+void DialogWindow::onMessage(UINT message, WPARAM, LPARAM) {
+    if (message && message == registeredMessage_ && registeredHandler_) registeredHandler_();
+}
+
 INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // No exception may leave a dialog procedure (see dispatchProcedure): a
     // failed handler counts as a message left to the dialog manager.

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 #include "control_event.h"
 #include "dispatch.h"
 
@@ -26,6 +28,11 @@ public:
     HBRUSH backgroundBrush() const { return backgroundBrush_; }
     HBRUSH onColourRequest(HDC dc) override;
 
+    // A message that the system names only at run time (RegisterWindowMessage),
+    // such as the taskbar's notice that the window's button exists.
+    void onRegisteredMessage(UINT message, std::function<void()> handler);
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR onInitDialog(HWND window, LPARAM self);
@@ -34,6 +41,8 @@ private:
     static INT_PTR onClose(HWND window);
 
     CreatedHandler created_;
+    UINT registeredMessage_ = 0;
+    std::function<void()> registeredHandler_;
     HBRUSH backgroundBrush_ = nullptr;
     bool closeRequested_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "key_presses.h"
+
 namespace {
 
 std::unordered_map<HWND, DispatchTarget*>& registry() {
@@ -20,6 +22,24 @@ WNDPROC replaceProcedure(HWND window, WNDPROC procedure, bool unicode) {
     const LONG_PTR value = reinterpret_cast<LONG_PTR>(procedure);
     return reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, value)
                                              : SetWindowLongPtrA(window, GWLP_WNDPROC, value));
+}
+
+// Passed on in the form in which the message came.
+LRESULT passOnTo(WNDPROC previous, bool unicode, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!previous)
+        return unicode ? DefWindowProcW(window, message, wParam, lParam)
+                       : DefWindowProcA(window, message, wParam, lParam);
+    return unicode ? CallWindowProcW(previous, window, message, wParam, lParam)
+                   : CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+// While no window has the focus, Windows sends the keys to the active
+// window as system keys, without the Alt flag (bit 29); a key that repeats
+// while held down has bit 30 set.
+bool isFirstKeyPress(UINT message, LPARAM lParam) {
+    const bool repeated = (lParam & (1L << 30)) != 0;
+    const bool alt = (lParam & (1L << 29)) != 0;
+    return !repeated && (message == WM_KEYDOWN || (message == WM_SYSKEYDOWN && !alt));
 }
 
 }  // namespace
@@ -63,6 +83,12 @@ void DispatchTarget::onNotification(WORD) {}
 
 HBRUSH DispatchTarget::onColourRequest(HDC) { return nullptr; }
 
+bool DispatchTarget::answerMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+LRESULT DispatchTarget::passOn(UINT message, WPARAM wParam, LPARAM lParam) {
+    return passOnTo(previousProcedure_, unicode_, handle_, message, wParam, lParam);
+}
+
 DispatchTarget* dispatchTargetOf(HWND window) {
     auto found = registry().find(window);
     return found == registry().end() ? nullptr : found->second;
@@ -80,17 +106,17 @@ LRESULT CALLBACK dispatchProcedure(HWND window, UINT message, WPARAM wParam, LPA
         try {
             // The window is on its way out: the object lets go of it before
             // the window's own procedure frees what it holds.
-            if (message == WM_NCDESTROY)
+            if (message == WM_NCDESTROY) {
                 target->letGo();
-            else
+            } else {
                 target->onMessage(message, wParam, lParam);
+                if (target->onKeyDown && isFirstKeyPress(message, lParam))
+                    target->onKeyDown(static_cast<int>(wParam), keyFlagsNow());
+                LRESULT answer = 0;
+                if (target->answerMessage(message, wParam, lParam, answer)) return answer;
+            }
         } catch (...) {
         }
     }
-    // Passed on in the form in which it came.
-    if (!previous)
-        return unicode ? DefWindowProcW(window, message, wParam, lParam)
-                       : DefWindowProcA(window, message, wParam, lParam);
-    return unicode ? CallWindowProcW(previous, window, message, wParam, lParam)
-                   : CallWindowProcA(previous, window, message, wParam, lParam);
+    return passOnTo(previous, unicode, window, message, wParam, lParam);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "control_event.h"
+
 // An object that owns one window of the dialog: the window's messages reach
 // it through the one dispatch procedure, which it puts in place of the
 // window's own procedure, and every message goes on to that procedure.
@@ -11,6 +13,10 @@ public:
     DispatchTarget& operator=(const DispatchTarget&) = delete;
     // An object that still holds a window lets go of it first.
     virtual ~DispatchTarget();
+
+    // A key pressed while the window has the keyboard focus, or while no
+    // window has it and this one is active. A key held down counts once.
+    KeyDownHandler onKeyDown;
 
     HWND handle() const { return handle_; }
     WNDPROC previousProcedure() const { return previousProcedure_; }
@@ -37,6 +43,12 @@ public:
     // The window is about to paint and asks for its colours: the brush to
     // paint the background with, or nullptr for the platform's defaults.
     virtual HBRUSH onColourRequest(HDC dc);
+    // A message the object answers itself: true, with the answer in
+    // `result`, and the message goes no further (the object may pass it on
+    // first). False passes it on as usual.
+    virtual bool answerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The window's previous procedure (or the default one) with the message.
+    LRESULT passOn(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     HWND handle_ = nullptr;

@@ -2,17 +2,7 @@
 
 #include <windowsx.h>
 
-namespace {
-
-int keyFlagsNow() {
-    int flags = 0;
-    if (GetKeyState(VK_CONTROL) < 0) flags |= KeyFlagCtrl;
-    if (GetKeyState(VK_SHIFT) < 0) flags |= KeyFlagShift;
-    if (GetKeyState(VK_MENU) < 0) flags |= KeyFlagAlt;
-    return flags;
-}
-
-}  // namespace
+#include "key_presses.h"
 
 void Label::applyLook() {
     setFont(defaultGuiFont());

@@ -1,5 +1,6 @@
 #include "list_box.h"
 
+#include "../services/win32/dropped_paths.h"
 #include "../services/win32/wide_path.h"
 
 namespace {
@@ -25,17 +26,7 @@ void ListBox::onMessage(UINT message, WPARAM wParam, LPARAM) {
 
 void ListBox::onDropFiles(HDROP drop) {
     if (!onFilesDropped) return;
-    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    std::string paths;
-    for (UINT i = 0; i < count; ++i) {
-        // Each path at its own length: a path may be far longer than MAX_PATH.
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring path(length + 1, L'\0');
-        const UINT copied = DragQueryFileW(drop, i, &path[0], length + 1);
-        path.resize(copied <= length ? copied : length);
-        paths += utf8Of(path);
-        if (i + 1 < count) paths += "\r\n";
-    }
+    std::string paths = pathsOfDrop(drop);
     // Released before the handler runs: the handler may dispatch messages
     // for a long time (a packing job does).
     DragFinish(drop);

@@ -2,12 +2,21 @@
 
 #include "../packing/pack_job.h"
 #include "../resources/resource_ids.h"
+#include "../services/win32/clipboard_files.h"
+#include "../services/win32/com_apartment.h"
 #include "../services/win32/open_url.h"
+#include "key_presses.h"
 #include "window_geometry.h"
 
 namespace {
 
 void openInBrowser(const std::string& address) { OpenURL(address); }
+
+// What a screen reader reads for the controls that have no label before
+// them: "要打包的文件", "打包进度" and "官方淘宝店", in UTF-8.
+const char kFileListName[] = "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6";
+const char kProgressName[] = "\xE6\x89\x93\xE5\x8C\x85\xE8\xBF\x9B\xE5\xBA\xA6";
+const char kShopLinkName[] = "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\xE5\xBA\x97";
 
 }  // namespace
 
@@ -29,6 +38,8 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
                                                 *startPackingButton_, *progressBar_, *fileListBox_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
+    accPropNames_ = std::make_unique<AccPropNames>();
+    taskbarButton_ = std::make_unique<TaskbarButton>();
     // Closing the window ends a job's wait for another instance: that
     // instance's job may take hours.
     processOperations_ =
@@ -37,6 +48,9 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     if (!services_.files) services_.files = fileOperations_.get();
     if (!services_.processes) services_.processes = processOperations_.get();
     if (!services_.payload) services_.payload = &kToolPayload;
+    if (!services_.names) services_.names = accPropNames_.get();
+    if (!services_.taskbar) services_.taskbar = taskbarButton_.get();
+    shownJob_ = std::make_unique<TaskbarJobView>(*jobView_, *services_.taskbar);
 }
 
 MainWindow::~MainWindow() { shutDown(); }
@@ -45,7 +59,13 @@ void MainWindow::takeModuleInstance() { instance_ = GetModuleHandleA(nullptr); }
 
 INT_PTR MainWindow::runMainWindow() {
     if (!window_) return -1;
-    return window_->runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
+    ComApartment apartment;
+    const INT_PTR result =
+        window_->runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
+    // Its COM objects go before the apartment does.
+    accPropNames_->release();
+    taskbarButton_->release();
+    return result;
 }
 
 void MainWindow::shutDown() {
@@ -58,9 +78,12 @@ void MainWindow::shutDown() {
     shopLink_.reset();
     fileList_.reset();
     destinationDialog_.reset();
+    shownJob_.reset();
     jobView_.reset();
     fileOperations_.reset();
     processOperations_.reset();
+    accPropNames_.reset();
+    taskbarButton_.reset();
 }
 
 HWND MainWindow::windowHandle() const { return window_ ? window_->handle() : nullptr; }
@@ -72,7 +95,20 @@ void MainWindow::onMainWindowCreated(HWND window) {
     bindControls(window);
     shopLink_->initShopLink();
     wireEvents();
+    nameControls();
+    TaskbarButton::acceptButtonCreated(window);
+    window_->onRegisteredMessage(TaskbarButton::buttonCreatedMessage(),
+                                 [this] { taskbarButton_->onButtonCreated(window_->handle()); });
     centreWindow();
+}
+
+// A name that is not taken leaves the control as it was: the window works
+// the same without them.
+void MainWindow::nameControls() {
+    AccessibleNames& names = *services_.names;
+    names.nameControl(fileListBox_->handle(), kFileListName, AccessibleNames::Role::OfItsKind);
+    names.nameControl(progressBar_->handle(), kProgressName, AccessibleNames::Role::OfItsKind);
+    names.nameControl(shopLink_->handle(), kShopLinkName, AccessibleNames::Role::Link);
 }
 
 void MainWindow::bindControls(HWND window) {
@@ -93,6 +129,42 @@ void MainWindow::wireEvents() {
     shopLink_->onMouseEnter = [this] { shopLink_->onShopLinkEnter(); };
     shopLink_->onMouseLeave = [this] { shopLink_->onShopLinkLeave(); };
     shopLink_->onLeftButtonUp = [this](int, int, int) { shopLink_->onShopLinkClick(); };
+    wireKeys();
+}
+
+// Everything the mouse does, a key does: the keys reach whichever window has
+// the focus, or the window itself while none has it (a job disables the
+// button that had it).
+void MainWindow::wireKeys() {
+    auto windowKey = [this](int key, int flags) { onWindowKey(key, flags); };
+    window_->onKeyDown = windowKey;
+    deleteSelectedButton_->onKeyDown = windowKey;
+    deleteAllButton_->onKeyDown = windowKey;
+    startPackingButton_->onKeyDown = windowKey;
+    fileListBox_->onKeyDown = [this](int key, int flags) {
+        if (key == VK_DELETE && flags == 0)
+            deleteSelectedRow();
+        else
+            onWindowKey(key, flags);
+    };
+    shopLink_->onKeyDown = [this](int key, int flags) {
+        if (!shopLink_->onShopLinkKey(key, flags)) onWindowKey(key, flags);
+    };
+}
+
+void MainWindow::onWindowKey(int virtualKey, int keyFlags) {
+    if (isPasteKey(virtualKey, keyFlags)) pasteFiles();
+}
+
+// The same as a drop of the same paths, during a job too.
+void MainWindow::pasteFiles() {
+    const std::string paths = filesOnClipboard(window_->handle());
+    if (!paths.empty()) fileList_->onFilesDropped(paths);
+}
+
+// As "删除选中" does, and only while it can be clicked: not during a job.
+void MainWindow::deleteSelectedRow() {
+    if (deleteSelectedButton_->enabled()) fileList_->deleteSelected();
 }
 
 void MainWindow::centreWindow() {
@@ -108,6 +180,7 @@ void MainWindow::centreWindow() {
 }
 
 void MainWindow::startPacking() {
-    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload)
+    PackJob(*fileList_, *services_.saveDialog, *shownJob_, *services_.files, *services_.processes,
+            *services_.payload)
         .run();
 }

@@ -5,10 +5,15 @@
 
 #include "../filelist/file_list.h"
 #include "../packing/save_dialog.h"
+#include "../packing/taskbar_job_view.h"
 #include "../packing/tool_payload.h"
 #include "../packing/win32/destination_dialog.h"
+#include "../services/accessible_names.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
+#include "../services/taskbar_progress.h"
+#include "../services/win32/acc_prop_names.h"
+#include "../services/win32/taskbar_button.h"
 #include "../services/win32/win32_file_operations.h"
 #include "../services/win32/win32_process_operations.h"
 #include "control_job_view.h"
@@ -20,13 +25,16 @@
 
 // What the window's handlers act on beyond its own controls. Anything left
 // empty is the real thing: the window's DestinationDialog, the Win32 file
-// and process operations, the embedded tool and OpenURL.
+// and process operations, the embedded tool, OpenURL, the system's
+// accessibility annotation and the window's taskbar button.
 struct MainWindowServices {
     SaveDialog* saveDialog = nullptr;
     FileOperations* files = nullptr;
     ProcessOperations* processes = nullptr;
     const ToolPayload* payload = nullptr;
     ShopLink::AddressOpener openAddress;
+    AccessibleNames* names = nullptr;
+    TaskbarProgress* taskbar = nullptr;
 };
 
 // The program's state for the life of the process: the window, its six
@@ -54,7 +62,12 @@ private:
     void onMainWindowCreated(HWND window);
     void bindControls(HWND window);
     void wireEvents();
+    void wireKeys();
+    void onWindowKey(int virtualKey, int keyFlags);
+    void pasteFiles();
+    void deleteSelectedRow();
     void centreWindow();
+    void nameControls();
     void startPacking();
 
     HINSTANCE instance_ = nullptr;
@@ -73,5 +86,9 @@ private:
     std::unique_ptr<ControlJobView> jobView_;
     std::unique_ptr<Win32FileOperations> fileOperations_;
     std::unique_ptr<Win32ProcessOperations> processOperations_;
+    std::unique_ptr<AccPropNames> accPropNames_;
+    std::unique_ptr<TaskbarButton> taskbarButton_;
+    // What a job shows, on the window and on its taskbar button.
+    std::unique_ptr<TaskbarJobView> shownJob_;
     MainWindowServices services_;
 };

@@ -4,6 +4,8 @@ void PushButton::setEnabled(bool enabled) {
     if (handle()) EnableWindow(handle(), enabled ? TRUE : FALSE);
 }
 
+bool PushButton::enabled() const { return handle() && IsWindowEnabled(handle()); }
+
 void PushButton::applyLook() { setFont(defaultGuiFont()); }
 
 void PushButton::onNotification(WORD code) {

@@ -8,6 +8,7 @@ public:
 
     // A disabled button reports no clicks.
     void setEnabled(bool enabled);
+    bool enabled() const;
 
     void applyLook() override;
     void onNotification(WORD code) override;

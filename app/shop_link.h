@@ -23,11 +23,15 @@ public:
     explicit ShopLink(AddressOpener openAddress)
         : openAddress_(std::move(openAddress)) {}
 
-    // Lets the label take mouse input, colours it and shows the address.
+    // Lets the label take mouse input and the focus, colours it and shows
+    // the address.
     void initShopLink();
     void onShopLinkEnter();
     void onShopLinkLeave();
     void onShopLinkClick();
+    // Enter or Space while the label has the focus opens the address, as a
+    // click does. False for any other key, which is the window's.
+    bool onShopLinkKey(int virtualKey, int keyFlags);
 
     // The label's text: "官方淘宝：" followed by the address, in code page
     // 936 and in UTF-16.
@@ -37,6 +41,12 @@ public:
     // Its text is Chinese whatever the system's code page.
     bool wantsUnicodeMessages() const override { return true; }
 
+    void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool answerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
 private:
+    LRESULT dialogCode(WPARAM wParam, LPARAM lParam);
+    void drawFocusRectangle();
+
     AddressOpener openAddress_;
 };

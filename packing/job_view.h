@@ -12,4 +12,6 @@ public:
     // Selects the list box row of an entry that is not in the archive and
     // scrolls it into view.
     virtual void showMissingEntry(int row) = 0;
+    // A stopped job: the bar back to 0 in its normal colour.
+    virtual void showStopped() = 0;
 };

@@ -90,6 +90,7 @@ class App:
         self.proc = subprocess.Popen(["wine", str(exe)], env=env or harness.env, cwd=harness.workdir,
                                      stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.hwnd = None
+        self.log_path = harness.workdir / log_name
 
     def wait_window(self, known=(), timeout=30.0):
         deadline = time.monotonic() + timeout
@@ -300,12 +301,15 @@ class Harness:
             shutil.rmtree(self.workdir / "scratch", ignore_errors=True)
 
     # --- driving ----------------------------------------------------------------
-    def start_app(self, log_name=None, exe=None, locale=None):
+    def start_app(self, log_name=None, exe=None, locale=None, wine_debug=None):
         """Starts the program under test, or another build of it (`exe`), in
-        the Unix locale `locale` (Wine takes the code page from it) if given."""
+        the Unix locale `locale` (Wine takes the code page from it) if given,
+        with Wine's debug channels `wine_debug` written to its log."""
         known = [w["hwnd"] for w in (self.probe(["list"], check=False)[1] or [])]
         self.started_apps += 1
         env = dict(self.env, LANG=locale, LC_ALL=locale) if locale else None
+        if wine_debug:
+            env = dict(env or self.env, WINEDEBUG=wine_debug)
         app = App(self, log_name or f"plovex-{self.started_apps}.log", exe or self.tools.exe, env)
         self.apps.append(app)
         app.wait_window(known)

@@ -14,6 +14,8 @@
 //     select ROW                selects a list box row, as a click would
 //     key escape|enter|space    posts the key to the focused control
 //     close                     posts WM_CLOSE to the main window
+//     taskbar-created           posts the taskbar's notice that the window's
+//                               button exists, as Windows' taskbar does
 //     dialog MS                 waits for the save dialog and describes it
 //     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS]]]
 //                               types PATH into the save dialog and confirms;
@@ -28,6 +30,11 @@
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
 //                               times and size, as Windows tells them
+//     clip-files [--cut] PATH...  puts a file list on the clipboard, as
+//                               Explorer's Copy (or Cut) does
+//     clip-text TEXT            puts text on the clipboard
+//     clip-empty                empties the clipboard
+//     clip-show                 the clipboard's formats and file list
 //     hold PATH MS [read|reader [AFTER_PATH]]
 //                               opens PATH allowing no sharing, says so, and
 //                               keeps it open for MS (another program's lock);
@@ -48,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "probe_clipboard.h"
 #include "probe_json.h"
 #include "probe_save_dialog.h"
 #include "probe_server_watch.h"
@@ -314,6 +322,28 @@ int main()
         printLine(o.str());
         return 0;
     }
+    if (command == "clip-files" || command == "clip-text") {
+        std::vector<std::wstring> texts;
+        bool cut = false;
+        for (size_t i = a + 1; i < args.size(); ++i) {
+            if (args[i] == "--cut") cut = true;
+            else texts.push_back(wideFromUtf8(args[i]));
+        }
+        const bool put = command == "clip-files" ? putFilesOnClipboard(texts, cut)
+                                                 : !texts.empty() && putTextOnClipboard(texts[0]);
+        if (!put) return fail("could not fill the clipboard");
+        printLine(clipboardJson());
+        return 0;
+    }
+    if (command == "clip-empty") {
+        if (!emptyClipboard()) return fail("could not empty the clipboard");
+        printLine(clipboardJson());
+        return 0;
+    }
+    if (command == "clip-show") {
+        printLine(clipboardJson());
+        return 0;
+    }
     if (command == "tempdir") {
         wchar_t path[MAX_PATH + 1] = L"";
         GetTempPathW(MAX_PATH + 1, path);
@@ -381,6 +411,11 @@ int main()
         if (GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
         postKey(target, vk);
         printLine(JsonObject().add("focus_id", target == main ? 0 : GetDlgCtrlID(target)).str());
+        return 0;
+    }
+    if (command == "taskbar-created") {
+        PostMessageW(main, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+        printLine("{\"posted\":1}");
         return 0;
     }
     if (command == "close") {

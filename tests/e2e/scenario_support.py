@@ -204,3 +204,28 @@ def held_by_another_program(h, path, sharing=None, after=None):
     finally:
         holder.kill()
         holder.wait(30)
+
+
+def put_files_on_clipboard(h, paths, cut=False):
+    """A file list on the clipboard as Explorer's Copy (or Cut) leaves it."""
+    _, said = h.probe(["clip-files"] + (["--cut"] if cut else []) + [windows_path(p) for p in paths])
+    expect(said["files"] == [windows_path(p) for p in paths], f"the clipboard holds {said}")
+    return said
+
+
+def put_text_on_clipboard(h, text):
+    _, said = h.probe(["clip-text", text])
+    expect("CF_UNICODETEXT" in said["formats"] and "CF_HDROP" not in said["formats"], f"the clipboard holds {said}")
+
+
+def clipboard_now(h):
+    return h.probe(["clip-show"])[1]
+
+
+def focus_list_box(h, app):
+    """A real click on the list box, below its rows: the window is active and
+    the list box has the focus."""
+    state = app.state()
+    listbox = control_rect(state, LIST_BOX)
+    h.click_at((listbox[0] + 30, listbox[3] - 5))
+    h.wait_until("the list box to take the focus", lambda: app.state()["focus"] == LIST_BOX, 5)

@@ -5,6 +5,7 @@ dropped folders, and entries that cannot reach the archive."""
 import filecmp
 import os
 import random
+import re
 import stat
 import subprocess
 import tempfile
@@ -14,11 +15,12 @@ from pathlib import Path
 
 from archive_check import TAR_ENV, check_archive, member_names
 from cpu_watch import CpuWatch
-from harness import ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, START_PACKING, expect, windows_path
+from harness import (ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, LIST_BOX, START_PACKING, centre, control_rect, expect,
+                     windows_path)
 from scenario_support import (JOB_TRACK_MS, close_and_expect_exit, drop_onto_list, expect_bar_red,
                               expect_clean_work_folder, expect_job_failed, expect_job_succeeded,
-                              held_by_another_program, job_states, make_files, make_large_file, pack, scenario,
-                              set_up)
+                              held_by_another_program, job_states, make_files, make_large_file, pack,
+                              put_files_on_clipboard, scenario, set_up)
 
 
 # --- packing --------------------------------------------------------------------------------
@@ -306,6 +308,79 @@ def drop_during_job(h):
     expect(app.state()["rows"] == ["early.txt", "early.bin", "late.txt"], "the late drop did not stay in the list")
     expect_job_succeeded(pack(h, app, out / "second.tar"), "the next job")
     check_archive(out / "second.tar", [(p.name, p) for p in files + late])
+    h.finish_app(app)
+
+
+@scenario("keys-during-job")
+def keys_during_job(h):
+    """During a job, Ctrl+V and Shift+Insert add the files on the clipboard
+    for the next job, as a drop does, whether a control has the focus or
+    none (the pack button that had it is disabled); Delete in the list
+    removes nothing, as the disabled button does."""
+    d = h.scratch("keys-late/src")
+    out = h.scratch("keys-late/out")
+    files = make_files(d, [("early.txt", 500)])
+    files.append(make_large_file(d / "early.bin", 640 << 20))
+    late = make_files(d, [("late one.txt", 700), ("late two.txt", 800)])
+    app = h.start_app()
+    state = drop_onto_list(h, app, files, 2)
+    # A real click: the button takes the focus, and loses it when disabled.
+    h.click_at(centre(control_rect(state, START_PACKING)))
+    app.probe(["save", windows_path(out / "first.tar"), 20000, 0], timeout=60)
+    wait_for_the_tool(app)
+    put_files_on_clipboard(h, late[:1])
+    h.xdotool("key", "ctrl+v")
+    rc, state = app.probe(["wait-rows", 3, 10000], timeout=60, check=False)
+    expect(rc == 0, f"Ctrl+V during the job left the rows {state and state['rows']}")
+    expect(state["buttons"] == 0, "the job was over before the paste")
+    listbox = control_rect(state, LIST_BOX)
+    h.click_at((listbox[0] + 30, listbox[1] + 5))
+    h.wait_until("the first row selected", lambda: (lambda s: s["sel"] == 0 and s["focus"] == LIST_BOX)(app.state()),
+                 5)
+    h.xdotool("key", "Delete")
+    put_files_on_clipboard(h, late[1:])
+    h.xdotool("key", "shift+Insert")
+    rc, state = app.probe(["wait-rows", 4, 10000], timeout=60, check=False)
+    expect(rc == 0, f"Delete and Shift+Insert during the job left the rows {state and state['rows']}")
+    expect(state["buttons"] == 0, "the job was over before the keys were all pressed")
+    expect(state["rows"] == ["early.txt", "early.bin", "late one.txt", "late two.txt"],
+           f"rows after the keys during the job: {state['rows']}")
+    expect_job_succeeded(app.probe(["track", JOB_TRACK_MS], timeout=JOB_TRACK_MS / 1000 + 30)[1])
+    check_archive(out / "first.tar", [(p.name, p) for p in files])
+    expect_job_succeeded(pack(h, app, out / "second.tar"), "the next job")
+    check_archive(out / "second.tar", [(p.name, p) for p in files + late])
+    h.finish_app(app)
+
+
+@scenario("taskbar-calls-harmless")
+def taskbar_calls_harmless(h):
+    """Wine's taskbar never says that the window's button exists, and its
+    object takes every call and shows nothing (Wine notes only the first
+    call of each kind). Told so as Windows' taskbar tells it, the program
+    gets the object and makes its calls, and a green job, a red one and a
+    green one again each end as they would without them."""
+    d = h.scratch("taskbar/src")
+    out = h.scratch("taskbar/out")
+    files = make_files(d, [("one.txt", 300), ("two.bin", 5000)])
+    app = h.start_app(wine_debug="fixme+explorerframe")
+    drop_onto_list(h, app, files, len(files))
+    app.probe(["taskbar-created"])
+    # The button is shown what the window shows: no job, no progress.
+    h.wait_until("the taskbar object to be asked", lambda: re.search(
+        r"taskbar_list_SetProgressState .* flags 0 ", app.log_path.read_text("utf-8", "replace")), 10)
+    expect_job_succeeded(pack(h, app, out / "green.tar"))
+    check_archive(out / "green.tar", [(p.name, p) for p in files])
+    expect("taskbar_list_SetProgressValue" in app.log_path.read_text("utf-8", "replace"),
+           "the job's values did not reach the taskbar object")
+    kept = files[1].read_bytes()
+    files[1].unlink()
+    track = pack(h, app, out / "red.tar")
+    expect_job_failed(h, app, track, "a job with an entry gone")
+    expect(app.state()["sel"] == 1, "the row of the entry gone is not selected")
+    files[1].write_bytes(kept)
+    expect_job_succeeded(pack(h, app, out / "again.tar"), "the job after the red one")
+    expect_bar_red(h, app, False, "the job after the red one")
+    check_archive(out / "again.tar", [(p.name, p) for p in files])
     h.finish_app(app)
 
 

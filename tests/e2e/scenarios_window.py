@@ -8,8 +8,9 @@ import time
 
 from harness import (ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, LIST_BOX, PROGRESS_BAR, SHOP_LABEL, START_PACKING,
                      centre, control_rect, expect, windows_path)
-from scenario_support import (DROP_ACCEPTED, DROP_REFUSED, LINK_BLUE, LINK_HOVER, drop_onto_list,
-                              label_address, make_files, scenario, url_log_lines)
+from scenario_support import (DROP_ACCEPTED, DROP_REFUSED, LINK_BLUE, LINK_HOVER, clipboard_now, drop_onto_list,
+                              focus_list_box, label_address, make_files, put_files_on_clipboard,
+                              put_text_on_clipboard, scenario, url_log_lines)
 
 
 # --- the harness itself -----------------------------------------------------------
@@ -261,4 +262,145 @@ def keys_leave_window_open(h):
         after = app.state()
         expect(after["visible"] == 1 and app.proc.poll() is None, f"the {key} key closed the window")
         expect(after["rows"] == before["rows"], f"the {key} key changed the list")
+    h.finish_app(app)
+
+
+# --- the keyboard instead of the mouse ----------------------------------------------------------
+
+def rows_after_key(h, app, key, want, settle=1.0):
+    """Presses `key` through the X server; waits for `want` rows, or, when
+    the count is not to change, lets the window settle. Returns the rows."""
+    h.xdotool("key", key)
+    if want is None:
+        time.sleep(settle)
+        return app.state()["rows"]
+    rc, state = app.probe(["wait-rows", want, 10000], timeout=60, check=False)
+    expect(state is not None, f"no answer after {key}")
+    expect(rc == 0, f"{key} left {len(state['rows'])} rows, not {want}: {state['rows']}")
+    return state["rows"]
+
+
+@scenario("paste-files")
+def paste_files(h):
+    """Ctrl+V and Shift+Insert add the files on the clipboard as a drop of the
+    same paths does, whichever control has the focus; text adds nothing; a
+    paste after a Cut moves nothing."""
+    d = h.scratch("paste-files")
+    names = ["a b.txt", "中文名.txt", "x&y%z(1)!.txt", "-dash.txt", "semi;colon,comma^.dat"]
+    files = make_files(d, [(n, 100 + i) for i, n in enumerate(names)])
+    folder = d / "a folder"
+    folder.mkdir()
+    make_files(folder, [("inside.txt", 7)])
+    paths = files[:2] + [folder] + files[2:]
+    app = h.start_app()
+    dropped = drop_onto_list(h, app, paths, len(paths))["rows"]
+    expect(dropped == names[:2] + ["a folder"] + names[2:], f"rows after the drop: {dropped}")
+    app.probe(["click", DELETE_ALL])
+    h.wait_until("the list to empty", lambda: app.state()["rows"] == [], 10)
+
+    focus_list_box(h, app)
+    put_files_on_clipboard(h, paths)
+    expect(rows_after_key(h, app, "ctrl+v", len(paths)) == dropped, "Ctrl+V gave other rows than the drop")
+
+    put_text_on_clipboard(h, windows_path(files[0]))
+    expect(rows_after_key(h, app, "ctrl+v", None) == dropped, "Ctrl+V of text changed the list")
+    expect(rows_after_key(h, app, "shift+Insert", None) == dropped, "Shift+Insert of text changed the list")
+
+    # With the focus on a button, appended at the end.
+    h.xdotool("key", "Tab")
+    h.wait_until("the focus on 删除选中", lambda: app.state()["focus"] == DELETE_SELECTED, 5)
+    put_files_on_clipboard(h, paths[1:3])
+    rows = rows_after_key(h, app, "shift+Insert", len(paths) + 2)
+    expect(rows == dropped + dropped[1:3], f"Shift+Insert gave {rows}")
+
+    # Explorer's Cut: the names are added, nothing moves, and the program
+    # tells Explorer of no paste that it would finish by deleting.
+    cut = [files[0], folder]
+    put_files_on_clipboard(h, cut, cut=True)
+    rows = rows_after_key(h, app, "ctrl+v", len(paths) + 4)
+    expect(rows == dropped + dropped[1:3] + [names[0], "a folder"], f"Ctrl+V after a Cut gave {rows}")
+    expect(all(p.exists() for p in paths) and (folder / "inside.txt").exists(), "a paste after a Cut moved a file")
+    after = clipboard_now(h)
+    expect(after["files"] == [windows_path(p) for p in cut], f"the clipboard changed: {after}")
+    expect(not {"Performed DropEffect", "Paste Succeeded"} & set(after["formats"]),
+           f"the program answered the Cut as a move: {after['formats']}")
+
+    # Nothing on the clipboard at all.
+    expect(h.probe(["clip-empty"])[1]["formats"] == [], "the clipboard could not be emptied")
+    expect(rows_after_key(h, app, "ctrl+v", None) == rows, "Ctrl+V of an empty clipboard changed the list")
+    h.finish_app(app)
+
+
+@scenario("delete-key")
+def delete_key(h):
+    """The Delete key in the list removes the selected row and nothing else;
+    with no row selected it removes nothing."""
+    d = h.scratch("delete-key")
+    names = ["first.txt", "second.txt", "third.txt"]
+    files = make_files(d, [(n, 10) for n in names])
+    app = h.start_app()
+    drop_onto_list(h, app, files, 3)
+    focus_list_box(h, app)
+    app.probe(["select", 1])
+    expect(rows_after_key(h, app, "Delete", 2) == ["first.txt", "third.txt"], "Delete removed the wrong row")
+    expect(app.state()["sel"] == -1, "a row is still selected after Delete")
+    expect(rows_after_key(h, app, "Delete", None) == ["first.txt", "third.txt"],
+           "Delete without a selection removed a row")
+    expect(all(f.exists() for f in files), "Delete touched a file")
+    h.finish_app(app)
+
+
+def changed_pixels(before, after, rect):
+    left, top, right, bottom = rect
+    changed = 0
+    for y in range(top, bottom):
+        start, end = (y * before.width + left) * 3, (y * before.width + right) * 3
+        a, b = before.pixels[start:end], after.pixels[start:end]
+        changed += sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+    return changed
+
+
+@scenario("tab-to-link")
+def tab_to_link(h):
+    """Real Tab presses go round the list, the three buttons and the shop
+    link; the link then shows a focus rectangle in its own colours, and Enter
+    or Space opens its address once each; Escape leaves the window open."""
+    app = h.start_app()
+    state = app.state()
+    address = label_address(state)
+    label = control_rect(state, SHOP_LABEL)
+    focus_list_box(h, app)
+    resting = h.screenshot()
+    order = []
+    for _ in range(5):
+        h.xdotool("key", "Tab")
+        time.sleep(0.3)
+        order.append(app.state()["focus"])
+    expect(order == [DELETE_SELECTED, DELETE_ALL, START_PACKING, SHOP_LABEL, LIST_BOX], f"Tab went {order}")
+    h.xdotool("key", "shift+Tab")
+    h.wait_until("Shift+Tab back to the link", lambda: app.state()["focus"] == SHOP_LABEL, 5)
+
+    focused = h.wait_until("the focus rectangle", lambda: (lambda p: changed_pixels(resting, p, label) > 0 and p)(
+        h.screenshot()), 5)
+    expect(focused.count(label, LINK_BLUE) > 0 and focused.count(label, LINK_HOVER) == 0,
+           "the focused link is not in its colour at rest")
+
+    before = len(url_log_lines(h))
+    for key, opened in (("Return", 1), ("space", 2)):
+        h.xdotool("key", key)
+        h.wait_until(f"{key} to open the address", lambda: len(url_log_lines(h)) >= before + opened, 15)
+        time.sleep(1.5)
+        lines = url_log_lines(h)
+        expect(len(lines) == before + opened, f"{key} opened the address {len(lines) - before - opened + 1} times")
+        expect(lines[-1] == address, f"{key} opened {lines[-1]!r}, the label shows {address!r}")
+    h.xdotool("key", "Escape")
+    time.sleep(0.8)
+    after = app.state()
+    expect(after["visible"] == 1 and app.proc.poll() is None, "Escape on the link closed the window")
+    expect(len(url_log_lines(h)) == before + 2, "Escape on the link opened the address")
+
+    h.xdotool("key", "Tab")
+    h.wait_until("the focus back on the list", lambda: app.state()["focus"] == LIST_BOX, 5)
+    h.wait_until("the focus rectangle to go",
+                 lambda: changed_pixels(resting, h.screenshot(), label) == 0, 5)
     h.finish_app(app)

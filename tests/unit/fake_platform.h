@@ -344,6 +344,7 @@ public:
         log.push_back("show row " + std::to_string(row));
         shownRows.push_back(row);
     }
+    void showStopped() override { log.push_back("stopped"); }
 
     // SaveDialog
     std::string askTarDestination() override {

@@ -116,6 +116,35 @@ public:
     int locks = 0;  // held now
 };
 
+// Notes each name the window gives, and takes them or not as told.
+class RecordedNames : public AccessibleNames {
+public:
+    struct Given {
+        HWND control;
+        std::string name;
+        Role role;
+    };
+
+    bool nameControl(Control control, const std::string& name, Role role) override {
+        given.push_back({static_cast<HWND>(control), name, role});
+        return takes;
+    }
+
+    std::vector<Given> given;
+    bool takes = true;
+};
+
+// Notes each taskbar call as "state N" or "value C/T".
+class RecordedTaskbar : public TaskbarProgress {
+public:
+    void showState(State state) override { calls.push_back("state " + std::to_string(static_cast<int>(state))); }
+    void showValue(unsigned completed, unsigned total) override {
+        calls.push_back("value " + std::to_string(completed) + "/" + std::to_string(total));
+    }
+
+    std::vector<std::string> calls;
+};
+
 const PayloadFile kPayloadFiles[] = {{"quib_tar.exe", reinterpret_cast<const unsigned char*>("MZ"), 2}};
 const ToolPayload kTestPayload = {kPayloadFiles, 1};
 
@@ -130,6 +159,7 @@ protected:
         replaced.processes = &processes;
         replaced.payload = &kTestPayload;
         replaced.openAddress = [this](const std::string& address) { opened.push_back(address); };
+        replaced.names = &names;
         return replaced;
     }
 
@@ -168,6 +198,7 @@ protected:
     WatchedFiles files;
     NoProcesses processes;
     std::vector<std::string> opened;
+    RecordedNames names;
     MainWindow mainWindow;
 };
 
@@ -195,6 +226,92 @@ TEST_F(MainWindowTest, IsShownCentredWithItsIconAndTheFinalLabel) {
         EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, IDC_FILE_LIST), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
         EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
         EXPECT_TRUE(rows(dialog).empty());
+    });
+}
+
+// The list and the bar have no label before them, and the link is read as
+// a link: each is named once, before the window is shown.
+TEST_F(MainWindowTest, NamesTheListTheBarAndTheLinkForAScreenReader) {
+    std::size_t namedBeforeShown = 0;
+    run([&](HWND dialog) {
+        namedBeforeShown = names.given.size();
+        using Role = AccessibleNames::Role;
+        struct Expected {
+            int id;
+            const char* name;
+            Role role;
+        };
+        // "要打包的文件", "打包进度" and "官方淘宝店" in UTF-8.
+        const Expected expected[] = {
+            {IDC_FILE_LIST, "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6",
+             Role::OfItsKind},
+            {IDC_PROGRESS, "\xE6\x89\x93\xE5\x8C\x85\xE8\xBF\x9B\xE5\xBA\xA6", Role::OfItsKind},
+            {IDC_SHOP_LINK, "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\xE5\xBA\x97", Role::Link},
+        };
+        ASSERT_EQ(names.given.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(names.given[i].control, GetDlgItem(dialog, expected[i].id)) << i;
+            EXPECT_EQ(names.given[i].name, expected[i].name) << i;
+            EXPECT_EQ(names.given[i].role, expected[i].role) << i;
+        }
+    });
+    EXPECT_EQ(namedBeforeShown, 3u);
+}
+
+// Wine has no annotation service, and Windows may refuse a name: nothing
+// else changes. Every control still does what it did.
+TEST_F(MainWindowTest, WorksTheSameWhenNoNameIsTaken) {
+    names.takes = false;
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        EXPECT_EQ(names.given.size(), 3u);
+        HWND label = GetDlgItem(dialog, IDC_SHOP_LINK);
+        EXPECT_EQ(ansiText(label), ShopLink::labelText());
+        EXPECT_EQ(askColours(dialog, label, WM_CTLCOLORSTATIC).text, kShopLinkColour);
+        EXPECT_TRUE(GetWindowLongA(label, GWL_STYLE) & WS_TABSTOP);
+
+        drop(dialog, {"C:\\a", "C:\\b"});
+        SendMessageA(GetDlgItem(dialog, IDC_FILE_LIST), LB_SETCURSEL, 0, 0);
+        click(dialog, IDC_DELETE_SELECTED);
+        EXPECT_EQ(rows(dialog), std::vector<std::wstring>{L"b"});
+
+        SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(opened, std::vector<std::string>{shopAddress});
+
+        files.dialog = dialog;
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(processes.starts, 1);
+        EXPECT_GE(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0), 20);
+    });
+}
+
+// The window's jobs go through the taskbar's view: a job whose script never
+// starts is red on the button as on the bar, until the next job starts.
+TEST_F(MainWindowTest, JobsShowOnTheTaskbarButton) {
+    RecordedTaskbar taskbar;
+    MainWindowServices withTaskbar = services();
+    withTaskbar.taskbar = &taskbar;
+    MainWindow window(withTaskbar);
+    window.takeModuleInstance();
+    saveDialog.answer = "C:\\out\\backup";
+    using State = TaskbarProgress::State;
+    const std::string normal = "state " + std::to_string(static_cast<int>(State::Normal));
+    const std::string error = "state " + std::to_string(static_cast<int>(State::Error));
+    run(window, [&](HWND dialog) {
+        EXPECT_TRUE(taskbar.calls.empty());
+        drop(dialog, {"C:\\in\\one.txt"});
+        click(dialog, IDC_START_PACKING);
+        ASSERT_GE(taskbar.calls.size(), 3u);
+        EXPECT_EQ(taskbar.calls.front(), normal);
+        EXPECT_EQ(taskbar.calls[1], "value 20/100");
+        EXPECT_EQ(taskbar.calls.back(), error);
+        const LRESULT bar = SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0);
+        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], "value " + std::to_string(bar) + "/100");
+
+        taskbar.calls.clear();
+        click(dialog, IDC_START_PACKING);
+        ASSERT_FALSE(taskbar.calls.empty());
+        EXPECT_EQ(taskbar.calls.front(), normal);
     });
 }
 

@@ -58,6 +58,7 @@ TEST_F(ShopLinkTest, SetUpGivesNotifyStyleBlueTextAndTheAddress) {
     run([&](HWND dialog) {
         LONG style = GetWindowLongA(link.handle(), GWL_STYLE);
         EXPECT_EQ(style & SS_NOTIFY, SS_NOTIFY);
+        EXPECT_EQ(style & WS_TABSTOP, WS_TABSTOP);
         // The template's bits are kept.
         EXPECT_EQ(style & 0x50000000, 0x50000000);
 
@@ -78,6 +79,29 @@ TEST(CodePage, IsTheOneThisRunAsksFor) {
     const char* expected = std::getenv("PLOVEX_EXPECTED_ACP");
     const unsigned codePage = expected ? static_cast<unsigned>(std::atoi(expected)) : 936u;
     EXPECT_EQ(GetACP(), codePage);
+}
+
+// Focused, the label asks the dialog for Enter, which opens the address;
+// Escape and Tab stay the dialog's (Escape is the dialog's cancel). Space,
+// which the dialog leaves to the control anyway, opens it too.
+TEST_F(ShopLinkTest, AsksForEnterOnlyAndOpensOnEnterOrSpace) {
+    run([&](HWND) {
+        struct Case {
+            WPARAM key;
+            bool wanted;
+        };
+        for (const Case& c : {Case{VK_RETURN, true}, Case{VK_ESCAPE, false}, Case{VK_TAB, false}}) {
+            MSG key = {link.handle(), WM_KEYDOWN, c.key, 1, 0, {0, 0}};
+            const LRESULT code = SendMessageW(link.handle(), WM_GETDLGCODE, c.key, reinterpret_cast<LPARAM>(&key));
+            EXPECT_EQ((code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS)) != 0, c.wanted) << c.key;
+            EXPECT_EQ(code & DLGC_WANTTAB, 0) << c.key;
+        }
+        EXPECT_TRUE(link.onShopLinkKey(VK_RETURN, 0));
+        EXPECT_TRUE(link.onShopLinkKey(VK_SPACE, 0));
+        EXPECT_FALSE(link.onShopLinkKey(VK_RETURN, KeyFlagAlt));
+        EXPECT_FALSE(link.onShopLinkKey('V', KeyFlagCtrl));
+        EXPECT_EQ(opened, (std::vector<std::string>{shopAddress, shopAddress}));
+    });
 }
 
 TEST_F(ShopLinkTest, TextIsTheSameInEveryCodePage) {

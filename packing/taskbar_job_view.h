@@ -1,0 +1,23 @@
+#pragma once
+#include "../services/taskbar_progress.h"
+#include "job_view.h"
+
+// What a job shows, shown on the taskbar button too: while it runs, the
+// bar's value; red once the bar is red, until the next job starts; nothing
+// once a job has ended green or been stopped. Everything passes on to the
+// window's own view first.
+class TaskbarJobView : public JobView {
+public:
+    TaskbarJobView(JobView& window, TaskbarProgress& taskbar) : window_(window), taskbar_(taskbar) {}
+
+    void setButtonsEnabled(bool enabled) override;
+    void setProgress(int position) override;
+    void setProgressFailed(bool failed) override;
+    void showMissingEntry(int row) override;
+    void showStopped() override;
+
+private:
+    JobView& window_;
+    TaskbarProgress& taskbar_;
+    bool failed_ = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include <windows.h>
+#include <shobjidl.h>
+
+#include "../taskbar_progress.h"
+
+// The window's taskbar button, through the taskbar's ITaskbarList3
+// (Windows 7 and later). The taskbar tells the window when the button exists
+// ("TaskbarButtonCreated", again after Explorer has restarted); until then,
+// and wherever the object cannot be had, the calls change nothing.
+class TaskbarButton : public TaskbarProgress {
+public:
+    TaskbarButton() = default;
+    ~TaskbarButton() override;
+    TaskbarButton(const TaskbarButton&) = delete;
+    TaskbarButton& operator=(const TaskbarButton&) = delete;
+
+    // The message the taskbar sends once the button exists.
+    static UINT buttonCreatedMessage();
+    // Lets that message reach `window` from Explorer, which runs with fewer
+    // rights than a program run as administrator.
+    static void acceptButtonCreated(HWND window);
+
+    // The button of `window` exists: the object is had (once) and shown
+    // what a job shows now.
+    void onButtonCreated(HWND window);
+    void showState(State state) override;
+    void showValue(unsigned completed, unsigned total) override;
+    // Before the thread's apartment ends.
+    void release();
+
+private:
+    void showStateNow();
+
+    HWND window_ = nullptr;
+    ITaskbarList3* list_ = nullptr;
+    State state_ = State::None;
+    unsigned completed_ = 0;
+    unsigned total_ = 0;
+};
