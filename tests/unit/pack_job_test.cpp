@@ -22,8 +22,17 @@ const std::string kWork = "C:\\temp\\tar_tools\\";
 const std::string kEndTool = "kill " + kWork + "quib_tar.exe";
 // The first numbered staging folder.
 const std::string kStaged = kWork + "files\\0\\";
+// The script's first and last lines: into its own folder, where the tool
+// is, and out again.
+const char kOwnFolderLines[] = "pushd \"%~dp0\"\r\nif not exist quib_tar.exe exit /b 1\r\n";
+const char kLeaveOwnFolderLine[] = "\r\npopd";
 const char kMarkerLine[] =
     "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
+
+// The script around the line that runs the tool.
+std::string wholeScript(const std::string& toolLine) {
+    return kOwnFolderLines + toolLine + kMarkerLine + kLeaveOwnFolderLine;
+}
 
 class PackJobTest : public ::testing::Test {
 protected:
@@ -108,7 +117,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, wholeScript(".\\quib_tar -cf \"archive.tar\" -T names 2>nul"));
     EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
@@ -623,7 +632,7 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
                                                 "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
                                                 "0\\tree\\sub\\"}));
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, wholeScript(".\\quib_tar -cf \"archive.tar\" -T names 2>nul"));
     // The folder by its name, for the tool to walk: all it holds goes in.
     EXPECT_EQ(names, "-C\nfiles/0\ntree\n");
     std::vector<std::string> stored = sys.toolStored;

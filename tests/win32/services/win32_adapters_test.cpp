@@ -606,6 +606,38 @@ TEST(Win32ProcessOperations, JobScriptRunsTheToolBesideItAndItsMarkerRecordsEver
     }
 }
 
+// A temporary folder on a share: cmd will not take "\\server\share\..." as
+// the folder it starts in, and starts in the Windows folder instead. Wine's
+// process start does the same with any share ("could not open working
+// directory"), while its cmd cannot run a batch file from a share at all:
+// so here the script lies in a local folder and is started in a share, as
+// Windows' cmd would start it from one. It still runs the tool beside it and
+// writes its marker there, and nothing in the Windows folder. The share is
+// one the test run maps and names in PLOVEX_SHARE_FOLDER (Wine reaches
+// \\server\share through its prefix's dosdevices\unc\server\share).
+TEST(Win32ProcessOperations, JobScriptRunsBesideItselfWhenStartedOnAShare) {
+    char share[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("PLOVEX_SHARE_FOLDER", share, MAX_PATH)) GTEST_SKIP() << "no share mapped";
+    ScratchFolder scratch;
+    ASSERT_TRUE(CopyFileA(helperPath("plovex_start_recorder.exe").c_str(), (scratch / "quib_tar.exe").c_str(), FALSE));
+    writeTextFile(scratch / "tar.bat", makeJobScript({{0, "a"}}, false).text);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string strayMarker = std::string(windows) + "\\quib";
+    DeleteFileA(strayMarker.c_str());
+    const std::string record = scratch / "record.txt";
+    EnvironmentOverride recordTo("PLOVEX_START_RECORD", record.c_str());
+    EnvironmentOverride exitWith("PLOVEX_EXIT_STATUS", "0");
+    Win32ProcessOperations processes;
+
+    runScript(processes, scratch / "tar.bat", share);
+
+    EXPECT_NE(readTextFile(record).find("-cf \"archive.tar\" -T names"), std::string::npos) << readTextFile(record);
+    EXPECT_EQ(readTextFile(scratch / "quib"), "0 \r\n");
+    EXPECT_FALSE(exists(strayMarker));
+    DeleteFileA(strayMarker.c_str());
+}
+
 // The user may have turned delayed expansion on for every cmd; the job's own
 // switch has the last word. The same line with the switch turned round
 // shows what it guards against.
