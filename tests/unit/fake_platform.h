@@ -70,7 +70,8 @@ public:
     }
     bool deleteFile(const std::string& path) override {
         auto found = files.find(path);
-        if (found == files.end() || found->second.readOnly || undeletable.count(path)) return false;
+        if (found == files.end() || found->second.readOnly || undeletable.count(path) || held.count(path))
+            return false;
         log.push_back("delete " + path);
         files.erase(found);
         return true;
@@ -115,7 +116,7 @@ public:
         for (auto it = linkTargets.lower_bound(folder); it != linkTargets.end() && startsWith(it->first, folder);)
             it = linkTargets.erase(it);
         for (auto it = files.lower_bound(folder); it != files.end() && startsWith(it->first, folder);) {
-            if (it->second.readOnly || undeletable.count(it->first)) return false;
+            if (it->second.readOnly || undeletable.count(it->first) || held.count(it->first)) return false;
             it = files.erase(it);
         }
         for (auto it = folders.lower_bound(folder); it != folders.end() && startsWith(*it, folder);)
@@ -254,6 +255,20 @@ public:
     bool isLinkAt(const std::string& path) override {
         const std::string at = withoutSlash(normal(path));
         return links.count(at) || linkTargets.count(at);
+    }
+
+    bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) override {
+        log.push_back("hold " + path);
+        if (swappedBeforeHold.count(memberOf(path))) files[path].bytes = "another program's";
+        const auto found = files.find(path);
+        if (found == files.end() || found->second.bytes != std::string(static_cast<const char*>(bytes), size))
+            return false;
+        held.insert(path);
+        return true;
+    }
+    void releaseHeldFiles() override {
+        log.push_back("release held");
+        held.clear();
     }
 
     // ProcessOperations
@@ -509,6 +524,11 @@ public:
     std::set<std::string> rewrittenWhenRead;  // the same, and rewritten in place
     std::set<std::string> replacedWhenRead;   // a new file saved under its name as the job reads it
     std::set<std::string> deletedWhenRead;    // its name deleted as the job reads it
+    // Held open by the job: nobody may write or delete them, the job included.
+    std::set<std::string> held;
+    // Work files (by name) that another program puts its own file in place
+    // of between the job's writing and its holding.
+    std::set<std::string> swappedBeforeHold;
     bool flushRefused = false;
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one

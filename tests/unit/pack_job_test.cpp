@@ -813,6 +813,51 @@ TEST_F(PackJobTest, WaitsForTheScriptToEndBeforeCleaningUp) {
     EXPECT_EQ(sys.progress.back(), 100);
 }
 
+// Another program of the user may change what the script runs while a job
+// run as administrator waits to start it: each file is held from its
+// writing until the script has ended, then let go before the clean-up
+// (which could not remove it otherwise). The script lingers, so the hold
+// must last beyond the marker.
+TEST_F(PackJobTest, WhatTheScriptRunsIsHeldFromItsWritingUntilTheScriptHasEnded) {
+    sys.scriptLingers = 300;
+    run();
+    const std::ptrdiff_t started = sys.indexOf("start " + kWork + "tar.bat");
+    const std::ptrdiff_t scriptEnded = sys.indexOf("script ended");
+    const std::ptrdiff_t released = sys.indexOf("release held");
+    ASSERT_GE(started, 0);
+    for (const char* name : {"quib_tar.exe", "helper.dll", "names", "tar.bat"}) {
+        SCOPED_TRACE(name);
+        const std::ptrdiff_t written = sys.indexOf("write " + kWork + name);
+        ASSERT_GE(written, 0);
+        EXPECT_EQ(sys.log[static_cast<std::size_t>(written) + 1], "hold " + kWork + name);
+    }
+    EXPECT_GT(released, scriptEnded);
+    EXPECT_GT(released, sys.indexOf("close"));
+    EXPECT_LT(released, sys.indexOf("deltree " + kWork, static_cast<std::size_t>(started)));
+    EXPECT_EQ(sys.countOf("release held"), 1u);
+    EXPECT_TRUE(sys.held.empty());
+    EXPECT_FALSE(workFolderLeft());
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+// A file put in place of the job's between its writing and its holding is
+// never run: red, the destination as it was, the work folder removed.
+TEST_F(FailedJob, WorkFileReplacedBeforeItIsHeldIsNeverRun) {
+    for (const char* name : {"quib_tar.exe", "helper.dll", "names", "tar.bat"}) {
+        SCOPED_TRACE(name);
+        sys = FakePlatform();
+        sys.files["D:\\src\\a.txt"] = {"alpha", false};
+        sys.files["D:\\src\\b c.txt"] = {"bravo", true};
+        sys.files["D:\\out\\backup.tar"] = {"old", false};
+        sys.answer = "D:\\out\\backup";
+        sys.swappedBeforeHold.insert(name);
+        run();
+        EXPECT_LT(sys.indexOf("start " + kWork + "tar.bat"), 0);
+        EXPECT_TRUE(sys.held.empty());
+        expectFailure();
+    }
+}
+
 TEST_F(PackJobTest, ToolIsLookedInOnAtItsOwnPaceWhateverTheInput) {
     // Two seconds of the tool, input every millisecond meanwhile.
     sys.inputEvery = 1;
