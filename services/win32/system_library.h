@@ -9,7 +9,11 @@
 // Has every later load by bare name (the system DLLs' own, of the save
 // dialog and the shell, included) search the system folder only. Where
 // Windows 7 lacks that (no KB2533623), at least the current folder is
-// taken out of the search. Called before anything else loads.
+// taken out of the search. Called before anything else loads. (The
+// image's DependentLoadFlags would say the same to the loader before the
+// program runs, on Windows 10 1607 and later; GNU ld 2.40, which links the
+// program, cannot fill the image's load-configuration entry, and the
+// program imports only KnownDLLs, whose own imports are the system's.)
 void restrictDllSearchToSystemFolder();
 
 // Loads `name` (as "comctl32.dll") from the system folder, whatever lies
