@@ -33,8 +33,11 @@ HMODULE loadSystemLibrary(const wchar_t* name) {
     // The flag is understood where SetDefaultDllDirectories exists; it has
     // the DLL's own imports looked for in the system folder too.
     if (setDefaultDllDirectories()) return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    // Elsewhere the full path, and the DLL's imports searched from its own
-    // folder first.
+    return loadSystemLibraryByPath(name);
+}
+
+HMODULE loadSystemLibraryByPath(const wchar_t* name) {
+    // The DLL's own imports are then searched from its folder first.
     const std::wstring path = systemFolderFile(name);
     return path.empty() ? nullptr : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

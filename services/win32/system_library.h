@@ -19,3 +19,8 @@ void restrictDllSearchToSystemFolder();
 // Loads `name` (as "comctl32.dll") from the system folder, whatever lies
 // beside the program; nullptr when it cannot.
 HMODULE loadSystemLibrary(const wchar_t* name);
+
+// The way loadSystemLibrary takes on a Windows 7 without KB2533623, where
+// the system knows no LOAD_LIBRARY_SEARCH_ flags: through the DLL's full
+// path in the system folder.
+HMODULE loadSystemLibraryByPath(const wchar_t* name);

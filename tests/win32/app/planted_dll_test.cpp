@@ -170,6 +170,16 @@ TEST(PlantedDll, LoadsByBareNameAfterTheStartUpSkipThePlantedFile) {
     }
 }
 
+// On a Windows 7 without KB2533623 COMCTL32 is loaded through its full path
+// in the system folder, never the file beside the program. (What the
+// start-up does there, SetDllDirectoryW(L""), Wine cannot show: it keeps
+// the current folder in the search all the same.)
+TEST(PlantedDll, WithoutTheSearchFlagsTheSystemPathIsTaken) {
+    PlantedFolder folder(L"comctl32", narrowToWide(PLOVEX_BARE_LOADER_PATH));
+    EXPECT_EQ(runBareLoader(folder, L"--by-system-path comctl32.dll"), 0u);
+    EXPECT_FALSE(folder.markerLeft());
+}
+
 // The program itself: its window comes up and works, and the planted file
 // never ran inside it.
 TEST(PlantedDll, TheProgramStartsWithoutThePlantedFile) {
