@@ -2,12 +2,9 @@
 
 #include <commctrl.h>
 
-ProgressBar::ProgressBar() {
-    INITCOMMONCONTROLSEX classes = {};
-    classes.dwSize = sizeof classes;
-    classes.dwICC = ICC_PROGRESS_CLASS;
-    InitCommonControlsEx(&classes);
-}
+#include "common_controls.h"
+
+ProgressBar::ProgressBar() { loadCommonControls(ICC_PROGRESS_CLASS); }
 
 void ProgressBar::setPosition(int position) {
     if (handle()) SendMessageA(handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0);

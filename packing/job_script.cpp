@@ -4,6 +4,18 @@
 
 namespace {
 
+// cmd refuses a share ("\\server\share\...") as the folder it starts in and
+// starts in the Windows folder instead, where the tool is not and the marker
+// would be written: the user's temporary folder may lie on one. pushd makes
+// the script's own folder current (giving a share a drive letter); %~dp0 is
+// expanded once, its result never again, whatever characters the path
+// holds. Where even that fails, the tool is not in the current folder, and
+// the script ends without a marker: a failed job. (Wine's cmd runs both
+// sides of "||", so the outcome is not read from pushd's.)
+const std::string kOwnFolderLines =
+    std::string("pushd \"%~dp0\"\r\nif not exist ") + WorkFolder::kToolProcessName + " exit /b 1\r\n";
+// The drive letter a share was given stays until popd lets it go.
+const char kLeaveOwnFolderLine[] = "\r\npopd";
 // No -v: nothing reads the listing, and under Wine writing it costs more
 // than packing a small file. ".\" finds the tool in the work folder also
 // where NoDefaultCurrentDirectoryInExePath keeps cmd from looking there.
@@ -77,7 +89,8 @@ JobScript makeJobScript(const std::vector<ToolName>& names, bool literalNames) {
         line += std::string(" -C ") + WorkFolder::kStagingFolderName + "/" +
                 folderName(names.empty() ? 0 : names.front().folder) + " --null";
     line += std::string(" -T ") + WorkFolder::kNamesFileName + kDiscardListing;
-    return JobScript{line + kMarkerLine, literalNames ? literalNamesList(names) : plainNames(names)};
+    return JobScript{kOwnFolderLines + line + kMarkerLine + kLeaveOwnFolderLine,
+                     literalNames ? literalNamesList(names) : plainNames(names)};
 }
 
 bool markerComplete(const std::string& marker) {

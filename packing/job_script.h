@@ -23,11 +23,11 @@ std::string scriptArgument(const std::string& name);
 // one staging folder.
 bool needsLiteralNames(const std::string& name);
 
-// The two-line script that runs the tool over the staged names, writing the
-// work folder's archive, and then writes the completion marker, which holds
-// the tool's exit status. The script is ASCII: every name the user chose is
-// in the names file. The
-// tool reads the names from a names file, one a line, changing to each
+// The script that makes its own folder (the work folder) current, runs the
+// tool over the staged names, writing the work folder's archive, and then
+// writes the completion marker, which holds the tool's exit status. The
+// script is ASCII: every name the user chose is in the names file. The tool
+// reads the names from a names file, one a line, changing to each
 // numbered staging folder in turn, and stores each with all that lies below
 // it; with `literalNames` they are separated by zero bytes instead, and all
 // lie in the folder of the first.

@@ -32,6 +32,34 @@ void ignoringFailure(Step step) {
     }
 }
 
+// What the script runs is written into the user's own temporary folder,
+// where any program of the user may change it, also while a job run as
+// administrator has yet to start it: each file is held unchanged from its
+// writing until the script has ended.
+bool writeAndHold(FileOperations& fs, const std::string& path, const void* bytes, std::size_t size) {
+    return fs.writeFileBytes(path, bytes, size) && fs.holdUnchanged(path, bytes, size);
+}
+
+// Lets go of the held files however the stretch that holds them ends, so
+// that the clean-up can remove them.
+class HeldFiles {
+public:
+    explicit HeldFiles(FileOperations& fs) : fs_(fs) {}
+    HeldFiles(const HeldFiles&) = delete;
+    HeldFiles& operator=(const HeldFiles&) = delete;
+    ~HeldFiles() { release(); }
+
+    void release() {
+        if (released_) return;
+        released_ = true;
+        ignoringFailure([this] { fs_.releaseHeldFiles(); });
+    }
+
+private:
+    FileOperations& fs_;
+    bool released_ = false;
+};
+
 // The stretch of a job from the disabled buttons to the enabled ones.
 // However it ends (an exception included), the lock is let go, the work
 // folder cleaned up if the lock was held, and the buttons given back.
@@ -154,11 +182,13 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     WorkFolder work(fs_);
     EntryStaging staging(files_, fs_, processes_, progress);
     Outcome outcome;
+    HeldFiles held(fs_);
 
     bool staged = stage(count, staging, progress);
     outcome.firstMissing = staging.firstMissing();
     if (!staged) return outcome;
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
+    held.release();
     const int changed = staging.firstChanged();
     if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;
     // An archive with fewer entries is still what the user asked for, less
@@ -181,7 +211,7 @@ bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progr
 
     for (std::size_t i = 0; i < payload_.count; ++i) {
         const PayloadFile& file = payload_.files[i];
-        if (!fs_.writeFileBytes(work.file(file.name), file.bytes, file.size)) return false;
+        if (!writeAndHold(fs_, work.file(file.name), file.bytes, file.size)) return false;
     }
 
     staging.stageEntries(count);
@@ -193,9 +223,8 @@ bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progr
 
     // The tool reads its names in UTF-8 on every Windows.
     const std::string& names = script.namesFile;
-    if (!fs_.writeFileBytes(work.file(WorkFolder::kNamesFileName), names.data(), names.size())) return false;
-    return fs_.writeFileBytes(work.file(WorkFolder::kScriptName), script.text.data(),
-                              script.text.size());
+    if (!writeAndHold(fs_, work.file(WorkFolder::kNamesFileName), names.data(), names.size())) return false;
+    return writeAndHold(fs_, work.file(WorkFolder::kScriptName), script.text.data(), script.text.size());
 }
 
 PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgress& progress) {

@@ -120,4 +120,10 @@ public:
     virtual bool sameName(const std::string& a, const std::string& b) = 0;
     // Whether `path` itself is a junction or a symbolic link (not followed).
     virtual bool isLinkAt(const std::string& path) = 0;
+    // Keeps the file at `path` open until releaseHeldFiles: others may read
+    // it and run it, but not write, replace, rename or delete it. True only
+    // when what is held is exactly `bytes`: it was written a moment before,
+    // and another program could have put its own file there in between.
+    virtual bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) = 0;
+    virtual void releaseHeldFiles() = 0;
 };

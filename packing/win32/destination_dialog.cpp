@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "../../services/win32/code_page_text.h"
+#include "../../services/win32/system_library.h"
 #include "../../services/win32/wide_path.h"
 #include "../save_dialog_filter.h"
 
@@ -17,6 +18,22 @@ const char kTarFilter[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar";
 // The program's own texts, the filter among them, are written in this code
 // page (GBK); the other texts are the system's.
 const UINT kOwnTextsCodePage = 936;
+
+// Loaded from the system folder on first use rather than imported: under
+// Wine the dialog's DLL takes COMCTL32 with it, looked for beside the
+// program, when it is loaded before the program has restricted the search.
+// (On Windows it is a KnownDLL, and its own imports come from the system
+// folder either way.) Stays loaded for the life of the process.
+BOOL askSystemSaveDialog(OPENFILENAMEW& dialog) {
+    using GetSaveFileNameCall = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const GetSaveFileNameCall show = [] {
+        HMODULE library = loadSystemLibrary(L"comdlg32.dll");
+        return library ? reinterpret_cast<GetSaveFileNameCall>(
+                             reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")))
+                       : nullptr;
+    }();
+    return show ? show(&dialog) : FALSE;
+}
 
 const char* textOrNone(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
@@ -148,7 +165,7 @@ bool DestinationDialog::showWide() {
     wide.lpstrTitle = wideOrNone(record_.lpstrTitle, title);
     wide.Flags = record_.Flags;
     wide.lpstrDefExt = wideOrNone(record_.lpstrDefExt, defaultExtension);
-    if (!GetSaveFileNameW(&wide) || wide.nFileOffset == 0) return false;
+    if (!askSystemSaveDialog(wide) || wide.nFileOffset == 0) return false;
     chosenPath_ = utf8Of(wide.lpstrFile);
     // A copy goes back into the record in the system code page, within the
     // same 260-byte buffers a narrow dialog would have filled, where the

@@ -8,6 +8,7 @@
 #include "file_identity.h"
 #include "file_permissions.h"
 #include "handle_link.h"
+#include "held_file.h"
 #include "reparse_link.h"
 #include "wide_path.h"
 
@@ -28,6 +29,8 @@ bool writeAll(HANDLE file, const void* bytes, std::size_t size) {
 }
 
 }  // namespace
+
+Win32FileOperations::~Win32FileOperations() { releaseHeldFiles(); }
 
 std::string Win32FileOperations::tempFolderPath() {
     // The longest result the call gives is MAX_PATH + 1 characters.
@@ -310,4 +313,16 @@ bool Win32FileOperations::isLinkAt(const std::string& path) {
     if (found == INVALID_HANDLE_VALUE) return false;
     FindClose(found);
     return isLinkReparsePoint(entry.dwFileAttributes, entry.dwReserved0);
+}
+
+bool Win32FileOperations::holdUnchanged(const std::string& path, const void* bytes, std::size_t size) {
+    HANDLE file = holdIfUnchanged(widePath(path), bytes, size);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    held_.push_back(file);
+    return true;
+}
+
+void Win32FileOperations::releaseHeldFiles() {
+    for (void* file : held_) CloseHandle(file);
+    held_.clear();
 }

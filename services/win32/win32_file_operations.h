@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "../file_operations.h"
 
 // The file operations on Win32, through the wide functions, on paths of any
@@ -7,6 +9,11 @@
 // copyInPieces in piece_copy.cpp.
 class Win32FileOperations : public FileOperations {
 public:
+    Win32FileOperations() = default;
+    Win32FileOperations(const Win32FileOperations&) = delete;
+    Win32FileOperations& operator=(const Win32FileOperations&) = delete;
+    ~Win32FileOperations() override;
+
     std::string tempFolderPath() override;
     bool createDirectory(const std::string& path) override;
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override;
@@ -31,4 +38,9 @@ public:
     std::string identityOf(const std::string& path) override;
     bool sameName(const std::string& a, const std::string& b) override;
     bool isLinkAt(const std::string& path) override;
+    bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) override;
+    void releaseHeldFiles() override;
+
+private:
+    std::vector<void*> held_;  // the handles holdUnchanged keeps
 };

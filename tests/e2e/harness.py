@@ -301,15 +301,15 @@ class Harness:
             shutil.rmtree(self.workdir / "scratch", ignore_errors=True)
 
     # --- driving ----------------------------------------------------------------
-    def start_app(self, log_name=None, exe=None, locale=None, wine_debug=None):
+    def start_app(self, log_name=None, exe=None, locale=None, extra_env=None):
         """Starts the program under test, or another build of it (`exe`), in
         the Unix locale `locale` (Wine takes the code page from it) if given,
-        with Wine's debug channels `wine_debug` written to its log."""
+        with the variables of `extra_env` added to its environment."""
         known = [w["hwnd"] for w in (self.probe(["list"], check=False)[1] or [])]
         self.started_apps += 1
         env = dict(self.env, LANG=locale, LC_ALL=locale) if locale else None
-        if wine_debug:
-            env = dict(env or self.env, WINEDEBUG=wine_debug)
+        if extra_env:
+            env = dict(env or self.env, **extra_env)
         app = App(self, log_name or f"plovex-{self.started_apps}.log", exe or self.tools.exe, env)
         self.apps.append(app)
         app.wait_window(known)
@@ -344,12 +344,13 @@ class Harness:
                                   f"{lines[-1] if lines else '(no answer)'}")
         return status, data
 
-    def run_wine(self, cmd, timeout, cwd=None):
-        """Runs a Wine command and returns (exit status or None on time-out,
-        its stdout). Output goes through a file, not a pipe: Wine's helper
+    def run_wine(self, cmd, timeout, cwd=None, extra_env=None):
+        """Runs a Wine command, with the variables of `extra_env` added to
+        its environment, and returns (exit status or None on time-out, its
+        stdout). Output goes through a file, not a pipe: Wine's helper
         processes inherit the handles and would keep a pipe open."""
         with tempfile.TemporaryFile(dir=self.workdir) as out:
-            proc = subprocess.Popen(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+            proc = subprocess.Popen(cmd, env=dict(self.env, **(extra_env or {})), stdin=subprocess.DEVNULL, stdout=out,
                                     stderr=subprocess.DEVNULL, cwd=cwd or self.workdir)
             # A blocking wait, ended by a timer: Popen.wait with a time-out
             # polls, up to 50 ms apart, and the benchmark times this wait.

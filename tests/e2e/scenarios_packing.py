@@ -6,6 +6,7 @@ import filecmp
 import os
 import random
 import re
+import shutil
 import stat
 import subprocess
 import tempfile
@@ -40,6 +41,48 @@ def pack_full(h):
     expect(state["rows"] == [p.name for p in files], "the list changed during the job")
     expect_bar_red(h, app, False, "after a good job")
     h.finish_app(app)
+
+
+# The system DLLs that the program, the save dialog, the shell and the
+# permission calls load by bare name, each with a stand-in planted beside
+# the program (built with the Windows tests: it leaves "<name>.dll.loaded"
+# when loaded), Wine told to take a file it finds before its builtin. Not
+# uxtheme.dll and version.dll: Wine's own user32 and comctl32 take those
+# through the program's folder whatever the program asks (its comctl32
+# crashes on the stand-in); tests/win32/app/planted_dll_test.cpp says more.
+PLANTED_NAMES = ("comctl32", "dwmapi", "propsys", "cryptbase")
+
+
+@scenario("planted-dlls")
+def planted_dlls(h):
+    # Beside the Windows tests of the tree the probe comes from.
+    stand_in = h.tools.probe.parents[1] / "win32" / "app" / "plovex_stand_in.dll"
+    loader = stand_in.parent / "plovex_bare_loader.exe"
+    expect(stand_in.is_file() and loader.is_file(), f"{stand_in.name} or {loader.name} has not been built")
+    downloads = h.scratch("planted/Downloads")
+    exe = downloads / "plovex.exe"
+    shutil.copyfile(h.tools.exe, exe)
+    for name in PLANTED_NAMES:
+        shutil.copyfile(stand_in, downloads / f"{name}.dll")
+    native_first = {"WINEDLLOVERRIDES": ",".join(PLANTED_NAMES) + "=n,b"}
+    files = make_files(h.scratch("planted/src"), [("one.txt", 2000), ("two.bin", 70000)])
+    out = h.scratch("planted/out")
+
+    app = h.start_app(exe=exe, extra_env=native_first)
+    drop_onto_list(h, app, files, len(files))
+    expect_job_succeeded(pack(h, app, out / "planted.tar", real_click=True))
+    check_archive(out / "planted.tar", [(p.name, p) for p in files])
+    h.finish_app(app)
+    loaded = sorted(p.name for p in downloads.glob("*.loaded"))
+    expect(not loaded, f"planted DLLs ran inside the program: {loaded}")
+
+    # So that the check above can fail: a program that loads the same names
+    # by bare name, without the program's start-up, takes every stand-in.
+    shutil.copyfile(loader, downloads / loader.name)
+    for name in PLANTED_NAMES:
+        rc, _ = h.run_wine(["wine", str(downloads / loader.name), f"{name}.dll"], 60, cwd=downloads,
+                           extra_env=native_first)
+        expect((downloads / f"{name}.dll.loaded").exists(), f"the stand-in {name}.dll was not taken even so (status {rc})")
 
 
 @scenario("cancel")
@@ -362,7 +405,7 @@ def taskbar_calls_harmless(h):
     d = h.scratch("taskbar/src")
     out = h.scratch("taskbar/out")
     files = make_files(d, [("one.txt", 300), ("two.bin", 5000)])
-    app = h.start_app(wine_debug="fixme+explorerframe")
+    app = h.start_app(extra_env={"WINEDEBUG": "fixme+explorerframe"})
     drop_onto_list(h, app, files, len(files))
     app.probe(["taskbar-created"])
     # The button is shown what the window shows: no job, no progress.

@@ -164,7 +164,7 @@ public:
     // without sharing deletion cannot go.
     bool deletionRefused(const std::string& path) const {
         const auto link = linkedTo.find(path);
-        return undeletable.count(path) || (link != linkedTo.end() && readers.count(link->second));
+        return undeletable.count(path) || held.count(path) || (link != linkedTo.end() && readers.count(link->second));
     }
     // Takes `msPerFlush`, telling every 20 ms.
     bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override {
@@ -264,6 +264,20 @@ public:
     bool isLinkAt(const std::string& path) override {
         const std::string at = withoutSlash(normal(path));
         return links.count(at) || linkTargets.count(at);
+    }
+
+    bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) override {
+        log.push_back("hold " + path);
+        if (swappedBeforeHold.count(memberOf(path))) files[path].bytes = "another program's";
+        const auto found = files.find(path);
+        if (found == files.end() || found->second.bytes != std::string(static_cast<const char*>(bytes), size))
+            return false;
+        held.insert(path);
+        return true;
+    }
+    void releaseHeldFiles() override {
+        log.push_back("release held");
+        held.clear();
     }
 
     // ProcessOperations
@@ -529,6 +543,11 @@ public:
     std::set<std::string> rewrittenWhenRead;  // the same, and rewritten in place
     std::set<std::string> replacedWhenRead;   // a new file saved under its name as the job reads it
     std::set<std::string> deletedWhenRead;    // its name deleted as the job reads it
+    // Held open by the job: nobody may write or delete them, the job included.
+    std::set<std::string> held;
+    // Work files (by name) that another program puts its own file in place
+    // of between the job's writing and its holding.
+    std::set<std::string> swappedBeforeHold;
     bool flushRefused = false;
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one

@@ -8,14 +8,23 @@
 
 namespace {
 
+// The script's first and last lines: into its own folder, where the tool
+// is, and out again.
+const char kOwnFolderLines[] = "pushd \"%~dp0\"\r\nif not exist quib_tar.exe exit /b 1\r\n";
+const char kLeaveOwnFolderLine[] = "\r\npopd";
 const char kMarkerLine[] =
     "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
+
+// The script around the line that runs the tool.
+std::string wholeScript(const std::string& toolLine) {
+    return kOwnFolderLines + toolLine + kMarkerLine + kLeaveOwnFolderLine;
+}
 
 TEST(JobScript, ToolReadsTheNamesFileChangingToEachStagingFolderInTurn) {
     const std::vector<ToolName> names = {
         {0, "a.txt"}, {0, "b c.txt"}, {1, "tree"}, {2, "tree"}, {0, "a.txt"}};
     JobScript script = makeJobScript(names, false);
-    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.text, wholeScript(".\\quib_tar -cf \"archive.tar\" -T names 2>nul"));
     // Each "-C" is taken from the folder the one before changed to.
     EXPECT_EQ(script.namesFile,
               "-C\nfiles/0\na.txt\nb c.txt\n"
@@ -44,7 +53,7 @@ TEST(JobScript, OnlyATopLevelNameOfExactlyTheFolderWordNeedsLiteralNames) {
 TEST(JobScript, LiteralNamesAreSeparatedByZeroBytesFromTheOneStagingFolder) {
     const std::vector<ToolName> names = {{0, "-C"}, {0, "tree"}, {0, "tree/-C"}, {0, "@y"}};
     JobScript script = makeJobScript(names, true);
-    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -C files/0 --null -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.text, wholeScript(".\\quib_tar -cf \"archive.tar\" -C files/0 --null -T names 2>nul"));
     EXPECT_EQ(script.namesFile, std::string("-C") + '\0' + "tree" + '\0' + "tree/-C" + '\0' + "@y" + '\0');
     // Past a folder an earlier job left behind.
     EXPECT_EQ(makeJobScript({{3, "-C"}, {3, "x"}}, true).text,
@@ -81,7 +90,7 @@ TEST(JobScript, LineIsAsciiWhateverTheNames) {
     const std::string hangul = "\xEB\xB3\xB4\xEA\xB3\xA0\xEC\x84\x9C";  // "보고서"
     const std::string emoji = "\xF0\x9F\x98\x80";
     JobScript script = makeJobScript({{0, hangul + " 100%!.txt"}, {0, emoji + "/a"}}, false);
-    EXPECT_EQ(script.text, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script.text, wholeScript(".\\quib_tar -cf \"archive.tar\" -T names 2>nul"));
     EXPECT_EQ(script.namesFile, "-C\nfiles/0\n" + hangul + " 100%!.txt\n" + emoji + "/a\n");
 }
 

@@ -22,8 +22,17 @@ const std::string kWork = "C:\\temp\\tar_tools\\";
 const std::string kEndTool = "kill " + kWork + "quib_tar.exe";
 // The first numbered staging folder.
 const std::string kStaged = kWork + "files\\0\\";
+// The script's first and last lines: into its own folder, where the tool
+// is, and out again.
+const char kOwnFolderLines[] = "pushd \"%~dp0\"\r\nif not exist quib_tar.exe exit /b 1\r\n";
+const char kLeaveOwnFolderLine[] = "\r\npopd";
 const char kMarkerLine[] =
     "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
+
+// The script around the line that runs the tool.
+std::string wholeScript(const std::string& toolLine) {
+    return kOwnFolderLines + toolLine + kMarkerLine + kLeaveOwnFolderLine;
+}
 
 class PackJobTest : public ::testing::Test {
 protected:
@@ -108,7 +117,7 @@ TEST_F(PackJobTest, WritesTheScriptForTheStagedNames) {
         if (sys.files.count(kWork + "names")) names = sys.files[kWork + "names"].bytes;
     };
     run();
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, wholeScript(".\\quib_tar -cf \"archive.tar\" -T names 2>nul"));
     EXPECT_EQ(names, "-C\nfiles/0\na.txt\nb c.txt\n");
 }
 
@@ -623,7 +632,7 @@ TEST_F(StagedForTheTool, FolderGoesInWithEverySubfolderUnderItsName) {
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\tree\\sub\\y.txt=y", "0\\tree\\sub\\z.txt=z",
                                                 "0\\tree\\x.txt=x", "0\\", "0\\tree\\", "0\\tree\\empty\\",
                                                 "0\\tree\\sub\\"}));
-    EXPECT_EQ(script, std::string(".\\quib_tar -cf \"archive.tar\" -T names 2>nul") + kMarkerLine);
+    EXPECT_EQ(script, wholeScript(".\\quib_tar -cf \"archive.tar\" -T names 2>nul"));
     // The folder by its name, for the tool to walk: all it holds goes in.
     EXPECT_EQ(names, "-C\nfiles/0\ntree\n");
     std::vector<std::string> stored = sys.toolStored;
@@ -802,6 +811,51 @@ TEST_F(PackJobTest, WaitsForTheScriptToEndBeforeCleaningUp) {
     EXPECT_LT(scriptEnded, sys.indexOf("close"));
     EXPECT_LT(scriptEnded, sys.indexOf(kEndTool, static_cast<std::size_t>(toolRan)));
     EXPECT_EQ(sys.progress.back(), 100);
+}
+
+// Another program of the user may change what the script runs while a job
+// run as administrator waits to start it: each file is held from its
+// writing until the script has ended, then let go before the clean-up
+// (which could not remove it otherwise). The script lingers, so the hold
+// must last beyond the marker.
+TEST_F(PackJobTest, WhatTheScriptRunsIsHeldFromItsWritingUntilTheScriptHasEnded) {
+    sys.scriptLingers = 300;
+    run();
+    const std::ptrdiff_t started = sys.indexOf("start " + kWork + "tar.bat");
+    const std::ptrdiff_t scriptEnded = sys.indexOf("script ended");
+    const std::ptrdiff_t released = sys.indexOf("release held");
+    ASSERT_GE(started, 0);
+    for (const char* name : {"quib_tar.exe", "helper.dll", "names", "tar.bat"}) {
+        SCOPED_TRACE(name);
+        const std::ptrdiff_t written = sys.indexOf("write " + kWork + name);
+        ASSERT_GE(written, 0);
+        EXPECT_EQ(sys.log[static_cast<std::size_t>(written) + 1], "hold " + kWork + name);
+    }
+    EXPECT_GT(released, scriptEnded);
+    EXPECT_GT(released, sys.indexOf("close"));
+    EXPECT_LT(released, sys.indexOf("deltree " + kWork, static_cast<std::size_t>(started)));
+    EXPECT_EQ(sys.countOf("release held"), 1u);
+    EXPECT_TRUE(sys.held.empty());
+    EXPECT_FALSE(workFolderLeft());
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+// A file put in place of the job's between its writing and its holding is
+// never run: red, the destination as it was, the work folder removed.
+TEST_F(FailedJob, WorkFileReplacedBeforeItIsHeldIsNeverRun) {
+    for (const char* name : {"quib_tar.exe", "helper.dll", "names", "tar.bat"}) {
+        SCOPED_TRACE(name);
+        sys = FakePlatform();
+        sys.files["D:\\src\\a.txt"] = {"alpha", false};
+        sys.files["D:\\src\\b c.txt"] = {"bravo", true};
+        sys.files["D:\\out\\backup.tar"] = {"old", false};
+        sys.answer = "D:\\out\\backup";
+        sys.swappedBeforeHold.insert(name);
+        run();
+        EXPECT_LT(sys.indexOf("start " + kWork + "tar.bat"), 0);
+        EXPECT_TRUE(sys.held.empty());
+        expectFailure();
+    }
 }
 
 TEST_F(PackJobTest, ToolIsLookedInOnAtItsOwnPaceWhateverTheInput) {

@@ -405,7 +405,8 @@ TEST_F(Staging, TopLevelFolderWordMakesEveryNameLiteralInOneFolder) {
     for (int i = 0; i < 70; ++i) add("C:\\in\\n" + std::to_string(100 + i), "n");
     add("C:\\other\\-c", "lower case");
     run();
-    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"archive.tar\" -C files/0 --null -T names 2>nul");
+    EXPECT_NE(script.find("\r\n.\\quib_tar -cf \"archive.tar\" -C files/0 --null -T names 2>nul\r\n"), std::string::npos)
+        << script;
     std::string expected = std::string("-C") + '\0';
     for (int i = 0; i < 70; ++i) expected += "n" + std::to_string(100 + i) + '\0';
     EXPECT_EQ(names, expected);

@@ -72,6 +72,8 @@ public:
     std::string identityOf(const std::string&) override { return std::string(); }
     bool sameName(const std::string& a, const std::string& b) override { return a == b; }
     bool isLinkAt(const std::string&) override { return false; }
+    bool holdUnchanged(const std::string&, const void*, std::size_t) override { return look(); }
+    void releaseHeldFiles() override {}
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;

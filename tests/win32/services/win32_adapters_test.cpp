@@ -637,6 +637,108 @@ TEST(Win32ProcessOperations, JobScriptRunsTheToolBesideItAndItsMarkerRecordsEver
     }
 }
 
+// A temporary folder on a share: cmd will not take "\\server\share\..." as
+// the folder it starts in, and starts in the Windows folder instead. Wine's
+// process start does the same with any share ("could not open working
+// directory"), while its cmd cannot run a batch file from a share at all:
+// so here the script lies in a local folder and is started in a share, as
+// Windows' cmd would start it from one. It still runs the tool beside it and
+// writes its marker there, and nothing in the Windows folder. The share is
+// one the test run maps and names in PLOVEX_SHARE_FOLDER (Wine reaches
+// \\server\share through its prefix's dosdevices\unc\server\share).
+TEST(Win32ProcessOperations, JobScriptRunsBesideItselfWhenStartedOnAShare) {
+    char share[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("PLOVEX_SHARE_FOLDER", share, MAX_PATH)) GTEST_SKIP() << "no share mapped";
+    ScratchFolder scratch;
+    ASSERT_TRUE(CopyFileA(helperPath("plovex_start_recorder.exe").c_str(), (scratch / "quib_tar.exe").c_str(), FALSE));
+    writeTextFile(scratch / "tar.bat", makeJobScript({{0, "a"}}, false).text);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string strayMarker = std::string(windows) + "\\quib";
+    DeleteFileA(strayMarker.c_str());
+    const std::string record = scratch / "record.txt";
+    EnvironmentOverride recordTo("PLOVEX_START_RECORD", record.c_str());
+    EnvironmentOverride exitWith("PLOVEX_EXIT_STATUS", "0");
+    Win32ProcessOperations processes;
+
+    runScript(processes, scratch / "tar.bat", share);
+
+    EXPECT_NE(readTextFile(record).find("-cf \"archive.tar\" -T names"), std::string::npos) << readTextFile(record);
+    EXPECT_EQ(readTextFile(scratch / "quib"), "0 \r\n");
+    EXPECT_FALSE(exists(strayMarker));
+    DeleteFileA(strayMarker.c_str());
+}
+
+// What another program of the user manages against a file: the replacer's
+// exit status, one bit for each of writing, renaming, replacing, deleting.
+DWORD othersChanges(const std::string& target, const std::string& replacement) {
+    ChildProcess replacer("\"" + helperPath("plovex_replacer.exe") + "\" \"" + target + "\" \"" + replacement + "\"");
+    if (!replacer.started() || !replacer.hasEndedWithin(30000)) return 99;
+    DWORD status = 99;
+    GetExitCodeProcess(replacer.handle(), &status);
+    return status;
+}
+
+// A job run as administrator starts the tool and the script from the
+// user's own temporary folder. Held, neither can be written, renamed,
+// replaced or deleted by another program until the job lets go, and the
+// script still runs the held tool; let go, another program can do all.
+TEST(Win32FileOperations, HeldToolAndScriptCannotBeChangedAndStillRun) {
+    ScratchFolder scratch;
+    const std::string tool = readTextFile(helperPath("plovex_start_recorder.exe"));
+    const std::string script = makeJobScript({{0, "a"}}, false).text;
+    const std::string replacement = scratch / "another program's";
+    writeTextFile(replacement, "echo 9 > quib");
+    const std::string record = scratch / "record.txt";
+    EnvironmentOverride recordTo("PLOVEX_START_RECORD", record.c_str());
+    EnvironmentOverride exitWith("PLOVEX_EXIT_STATUS", "0");
+    Win32FileOperations fs;
+    ASSERT_TRUE(fs.writeFileBytes(scratch / "quib_tar.exe", tool.data(), tool.size()));
+    ASSERT_TRUE(fs.holdUnchanged(scratch / "quib_tar.exe", tool.data(), tool.size()));
+    ASSERT_TRUE(fs.writeFileBytes(scratch / "tar.bat", script.data(), script.size()));
+    ASSERT_TRUE(fs.holdUnchanged(scratch / "tar.bat", script.data(), script.size()));
+
+    for (const char* name : {"quib_tar.exe", "tar.bat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(othersChanges(scratch / name, replacement), 0u);
+    }
+    EXPECT_EQ(readTextFile(scratch / "quib_tar.exe"), tool);
+    EXPECT_EQ(readTextFile(scratch / "tar.bat"), script);
+    Win32ProcessOperations processes;
+    runScript(processes, scratch / "tar.bat", scratch.path());
+    EXPECT_NE(readTextFile(record).find("-cf \"archive.tar\" -T names"), std::string::npos) << readTextFile(record);
+    EXPECT_EQ(readTextFile(scratch / "quib"), "0 \r\n");
+
+    fs.releaseHeldFiles();
+    for (const char* name : {"quib_tar.exe", "tar.bat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(othersChanges(scratch / name, replacement), 15u);
+    }
+}
+
+// What was put in place of the written file before it was held is not
+// held: a different file, or the same one cut short or grown.
+TEST(Win32FileOperations, HoldRefusesAFileThatIsNotWhatWasWritten) {
+    ScratchFolder scratch;
+    const std::string written = "pushd \"%~dp0\"\r\nrem the job's own";
+    const struct {
+        const char* found;
+    } cases[] = {{"pushd \"%~dp0\"\r\nrem another's!"}, {"pushd \"%~dp0\""}, {"pushd \"%~dp0\"\r\nrem the job's own\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        Win32FileOperations fs;
+        writeTextFile(scratch / "tar.bat", c.found);
+        EXPECT_FALSE(fs.holdUnchanged(scratch / "tar.bat", written.data(), written.size()));
+        // Nothing is left holding it.
+        EXPECT_TRUE(DeleteFileA((scratch / "tar.bat").c_str()));
+    }
+    Win32FileOperations fs;
+    writeTextFile(scratch / "tar.bat", written);
+    EXPECT_TRUE(fs.holdUnchanged(scratch / "tar.bat", written.data(), written.size()));
+    EXPECT_FALSE(DeleteFileA((scratch / "tar.bat").c_str()));
+    fs.releaseHeldFiles();
+}
+
 // The user may have turned delayed expansion on for every cmd; the job's own
 // switch has the last word. The same line with the switch turned round
 // shows what it guards against.
