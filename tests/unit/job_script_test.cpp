@@ -57,7 +57,7 @@ TEST(JobScript, LiteralNamesAreSeparatedByZeroBytesFromTheOneStagingFolder) {
     EXPECT_EQ(script.namesFile, std::string("-C") + '\0' + "tree" + '\0' + "tree/-C" + '\0' + "@y" + '\0');
     // Past a folder an earlier job left behind.
     EXPECT_EQ(makeJobScript({{3, "-C"}, {3, "x"}}, true).text,
-              std::string(".\\quib_tar -cf \"archive.tar\" -C files/3 --null -T names 2>nul") + kMarkerLine);
+              wholeScript(".\\quib_tar -cf \"archive.tar\" -C files/3 --null -T names 2>nul"));
 }
 
 struct ArgumentCase {

@@ -426,7 +426,10 @@ TEST_F(Staging, LiteralNamesGoPastAFolderTheCleanUpHadToLeave) {
     add("C:\\in\\n", "n");
     run();
     EXPECT_TRUE(packedWhole());
-    EXPECT_EQ(script.substr(0, script.find("\r\n")), ".\\quib_tar -cf \"archive.tar\" -C files/1 --null -T names 2>nul");
+    const std::size_t toolLine = script.find(".\\quib_tar");
+    ASSERT_NE(toolLine, std::string::npos);
+    EXPECT_EQ(script.substr(toolLine, script.find("\r\n", toolLine) - toolLine),
+              ".\\quib_tar -cf \"archive.tar\" -C files/1 --null -T names 2>nul");
     EXPECT_EQ(staged, (std::vector<std::string>{"0\\-C", "1\\-C", "1\\n"}));
     EXPECT_EQ(sys.toolStored, (std::vector<std::string>{"-C", "n"}));
     EXPECT_EQ(sys.files[kStaging + "0\\-C"].bytes, "old");
