@@ -25,14 +25,15 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     shopLink_ = std::make_unique<ShopLink>(services_.openAddress);
     fileList_ = std::make_unique<FileList>(*fileListBox_);
     destinationDialog_ = std::make_unique<DestinationDialog>();
+    jobTips_ = std::make_unique<JobTips>();
 
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
-                                                *startPackingButton_, *progressBar_, *fileListBox_);
+                                                *startPackingButton_, *progressBar_, *fileListBox_, *jobTips_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
     // Closing the window ends a job's wait for another instance: that
-    // instance's job may take hours.
-    processOperations_ =
-        std::make_unique<Win32ProcessOperations>([this] { return window_ && window_->closeRequested(); });
+    // instance's job may take hours. So does a request to stop.
+    processOperations_ = std::make_unique<Win32ProcessOperations>(
+        [this] { return (window_ && window_->closeRequested()) || stop_.requested(); });
     if (!services_.saveDialog) services_.saveDialog = destinationDialog_.get();
     if (!services_.files) services_.files = fileOperations_.get();
     if (!services_.processes) services_.processes = processOperations_.get();
@@ -58,6 +59,7 @@ void MainWindow::shutDown() {
     shopLink_.reset();
     fileList_.reset();
     destinationDialog_.reset();
+    jobTips_.reset();
     jobView_.reset();
     fileOperations_.reset();
     processOperations_.reset();
@@ -71,6 +73,7 @@ void MainWindow::onMainWindowCreated(HWND window) {
         SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     bindControls(window);
     shopLink_->initShopLink();
+    jobTips_->create(window, progressBar_->handle(), fileListBox_->handle());
     wireEvents();
     centreWindow();
 }
@@ -87,6 +90,8 @@ void MainWindow::bindControls(HWND window) {
 void MainWindow::wireEvents() {
     fileListBox_->acceptDroppedFiles(true);
     fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
+    fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
+    window_->onCancel = [this] { stop_.request(); };
     deleteSelectedButton_->onClicked = [this] { fileList_->deleteSelected(); };
     deleteAllButton_->onClicked = [this] { fileList_->deleteAll(); };
     startPackingButton_->onClicked = [this] { startPacking(); };
@@ -108,6 +113,7 @@ void MainWindow::centreWindow() {
 }
 
 void MainWindow::startPacking() {
-    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload)
+    PackJob(*fileList_, *services_.saveDialog, *jobView_, *services_.files, *services_.processes, *services_.payload,
+            stop_)
         .run();
 }

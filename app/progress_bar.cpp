@@ -5,7 +5,8 @@
 ProgressBar::ProgressBar() {
     INITCOMMONCONTROLSEX classes = {};
     classes.dwSize = sizeof classes;
-    classes.dwICC = ICC_PROGRESS_CLASS;
+    // The bar classes hold the tooltip's too.
+    classes.dwICC = ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
     InitCommonControlsEx(&classes);
 }
 

@@ -46,8 +46,23 @@ enum class LinkResult {
     Refused,
 };
 
+// What the system answered when a file operation failed.
+enum class FileFailure {
+    None,
+    NotFound,
+    // Another program holds it open, sharing it with no such use.
+    InUse,
+    AccessDenied,
+    ReadOnly,  // the file, or the medium
+    IsFolder,
+    DiskFull,
+    Exists,
+    Other,
+};
+
 // The file operations the packing job needs. Paths and names are UTF-8;
-// every operation reports failure only through its result.
+// every operation reports failure through its result, and lastFailure then
+// tells which.
 class FileOperations {
 public:
     virtual ~FileOperations() = default;
@@ -119,4 +134,7 @@ public:
     virtual bool sameName(const std::string& a, const std::string& b) = 0;
     // Whether `path` itself is a junction or a symbolic link (not followed).
     virtual bool isLinkAt(const std::string& path) = 0;
+    // What the last operation of this thread that failed met; asked right
+    // after it, before any other call.
+    virtual FileFailure lastFailure() = 0;
 };

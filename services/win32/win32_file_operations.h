@@ -31,4 +31,5 @@ public:
     std::string identityOf(const std::string& path) override;
     bool sameName(const std::string& a, const std::string& b) override;
     bool isLinkAt(const std::string& path) override;
+    FileFailure lastFailure() override;
 };

@@ -42,7 +42,7 @@ protected:
     FakeListRows rows;
     FileList files{rows};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload};
+    PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
 };
 
 TEST_F(PackJobTest, EmptyListShowsNoDialog) {
@@ -742,7 +742,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         FakeListRows listRows;
         FileList list{listRows};
         for (const std::string& path : row.dropped) list.addFile(path);
-        PackJob job{list, sys, sys, sys, sys, kPayload};
+        PackJob job{list, sys, sys, sys, sys, kPayload, sys.stop};
         job.run();
         EXPECT_EQ(sys.log.back(), "buttons on");
         const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");
