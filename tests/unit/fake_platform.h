@@ -339,6 +339,13 @@ public:
     bool endToolProcess(const std::string& toolPath) override {
         log.push_back("kill " + toolPath);
         killTimes.push_back(clock);
+        // This job's tool, still running: its interpreter writes the
+        // failure in the marker and ends.
+        if (started && !scriptEnded && waits < toolRunsAtWait && toolPath == std::string(kTemp) + "tar_tools\\quib_tar.exe") {
+            files[std::string(kTemp) + "tar_tools\\quib"] = File{"1 \r\n", false};
+            endScript();
+            return true;
+        }
         if (leftoverTools == 0 || toolPath != std::string(kTemp) + "tar_tools\\quib_tar.exe") return false;
         --leftoverTools;
         return true;
