@@ -35,7 +35,7 @@ std::string jobReasonText(JobReason reason) {
         case JobReason::DestinationInWorkFolder: return "保存位置在打包用的临时文件夹中";
         case JobReason::DestinationReadOnly: return "保存位置的文件是只读的";
         case JobReason::DestinationIsFolder: return "保存位置有同名的文件夹";
-        case JobReason::DestinationNoRights: return "没有写入保存位置的权限";
+        case JobReason::DestinationNoRights: return "保存位置不让写入：没有权限，或文件正被其他程序使用";
         case JobReason::DestinationHeld: return "保存位置的文件正被其他程序使用";
         case JobReason::DestinationDiskFull: return "保存位置所在的磁盘已满";
         case JobReason::DestinationUnwritable: return "无法写入保存位置";

@@ -377,7 +377,7 @@ bool EntryStaging::copyFile(Plan& plan, std::size_t index, const std::string& ta
         return false;
     }
     if (facts.heldForWriting) {
-        met_ = EntryReason::HeldForWriting;
+        met_ = facts.readRefused ? EntryReason::Locked : EntryReason::HeldForWriting;
         return false;
     }
     const unsigned long long before = stagedBytes_;

@@ -27,6 +27,8 @@ struct FileFacts {
     // it): its bytes may change at any moment, whatever its size and time
     // say. Only fileFactsForReading tells; the other facts are then unknown.
     bool heldForWriting = false;
+    // Held so that nobody may read it at all (told with heldForWriting).
+    bool readRefused = false;
 };
 
 // Told the bytes copied so far after each piece of a copy; false stops it.

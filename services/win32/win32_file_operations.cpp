@@ -160,15 +160,15 @@ bool factsOpeningToRead(const std::wstring& path, DWORD access, DWORD flags, Fil
     HANDLE file = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
-        // A writer that lets others read is told from a program that lets
-        // nobody read the file: opened again as a reader that lets writers
-        // in, only the first lets it be read. Asked only on this failure.
+        facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
+        if (!facts.heldForWriting) return false;
+        // A program that lets nobody read the file is told from a writer
+        // that lets others read: opened again as a reader that lets writers
+        // in, only the writer's file opens. Asked only on this failure.
         HANDLE shared = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (shared == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(shared);
-        facts.heldForWriting = true;
+        facts.readRefused = shared == INVALID_HANDLE_VALUE;
+        if (shared != INVALID_HANDLE_VALUE) CloseHandle(shared);
         return true;
     }
     // Asked by name while held, not through the handle: under Wine a

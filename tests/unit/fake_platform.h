@@ -142,17 +142,14 @@ public:
         facts.lastWrite = found->second.lastWrite;
         return true;
     }
-    // As a reader that lets no writer in: a file open for writing answers
-    // held; one that lets nobody read it fails, in use.
+    // As a reader that lets no writer in: a file open for writing, or one
+    // that lets nobody read it, answers held.
     bool fileFactsForReading(const std::string& path, FileFacts& facts) override {
         const std::string at = normal(path);
-        if (locked.count(at) && files.count(at)) {
-            facts = FileFacts();
-            return fail(FileFailure::InUse);
-        }
-        if (written.count(at)) {
+        if (written.count(at) || locked.count(at)) {
             facts = FileFacts();
             facts.heldForWriting = true;
+            facts.readRefused = locked.count(at) > 0;
             return files.count(at) > 0;
         }
         return fileFacts(path, facts) && !facts.isFolder;
