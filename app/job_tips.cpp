@@ -90,4 +90,6 @@ void JobTips::setText(HWND tool, const std::string& text) {
     std::wstring wide = wideOf(text);
     TOOLINFOW info = toolOf(GetParent(tool), tool, &wide[0]);
     SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    // A tip already shown would stay, empty: nothing is left to say.
+    if (text.empty()) SendMessageW(tip_, TTM_POP, 0, 0);
 }
