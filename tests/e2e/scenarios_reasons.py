@@ -14,7 +14,12 @@ def read_tip(h, app, point, away):
     and reads the text it shows."""
     h.xdotool("mousemove", *away)
     h.xdotool("mousemove", *point)
-    rc, answer = app.probe(["tip", 5000], check=False)
+    rc, answer = app.probe(["tip", 3000], check=False)
+    if rc != 0:
+        # A hand at rest moves a little: the tooltip counts from a move
+        # over its control, which one jump of the pointer may not give it.
+        h.xdotool("mousemove", point[0] + 1, point[1])
+        rc, answer = app.probe(["tip", 3000], check=False)
     expect(rc == 0 and answer and "tip" in answer, f"no tooltip shown at {point}: {answer}")
     return answer["tip"].replace("\r\n", "\n")
 

@@ -10,6 +10,7 @@ from archive_check import check_archive
 from harness import ALL_BUTTONS, LIST_BOX, PROGRESS_BAR, START_PACKING, centre, control_rect, windows_path
 from scenario_support import (FAILURE_RED_COLORREF, JOB_TRACK_MS, drop_onto_list, expect, expect_bar_red,
                               expect_clean_work_folder, expect_job_succeeded, job_states, make_large_file, scenario)
+from scenarios_reasons import away_from, read_tip
 from scenarios_staging import ANSWER_POLL_MS, expect_kept_answering, on_temp_volume, other_volume, pack_answering
 
 OLD_ARCHIVE = b"an older archive, kept byte for byte\n" * 100
@@ -17,24 +18,8 @@ OLD_ARCHIVE = b"an older archive, kept byte for byte\n" * 100
 STOP_LIMIT_MS = 1000
 
 
-def read_tip(h, app, point, away):
-    """Points at `point` (after `away`, so that the tooltip shows anew) and
-    reads the text the tooltip shows."""
-    h.xdotool("mousemove", *away)
-    h.xdotool("mousemove", *point)
-    rc, answer = app.probe(["tip", 5000], check=False)
-    expect(rc == 0 and answer and "tip" in answer, f"no tooltip shown at {point}: {answer}")
-    return answer["tip"]
-
-
 def bar_point(state):
     return centre(control_rect(state, PROGRESS_BAR))
-
-
-def away_from(state):
-    """A point of the window's caption, over no control."""
-    rect = control_rect(state, PROGRESS_BAR)
-    return rect[0] + 5, max(rect[1] - 200, 5)
 
 
 def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False):
