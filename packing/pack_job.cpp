@@ -89,11 +89,13 @@ public:
         finished_ = true;
     }
 
-    // What the job began is undone; the rows stay as they are.
+    // What the job began is undone; the rows stay as they are. The bar
+    // shows at once that the stop was taken: deleting many thousand staged
+    // names takes a while.
     void stop(bool cleanUp) {
+        view_.showStopped();
         if (cleanUp) cleanUpWorkFolder(fs_, processes_);
         unlock();
-        view_.showStopped();
         JobReport report;
         report.job = JobReason::Stopped;
         view_.showReport(report);

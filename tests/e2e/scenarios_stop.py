@@ -67,12 +67,16 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
     return track
 
 
-def expect_stopped(h, app, track, rows, destination, temp_before, what):
+def expect_stopped(h, app, track, rows, destination, temp_before, what, buttons_limit_ms=STOP_LIMIT_MS):
     states = job_states(track)
     expect(track["completed"] == 1, f"{what}: the job did not end: {states[-6:]}")
-    expect(track["marked_at_ms"] >= 0, f"{what}: the key press was never seen by the probe")
-    took = track["elapsed_ms"] - track["marked_at_ms"]
-    expect(took <= STOP_LIMIT_MS, f"{what}: stopped {took} ms after the key press: {states[-6:]}")
+    marked = track["marked_at_ms"]
+    expect(marked >= 0, f"{what}: the key press was never seen by the probe")
+    at_zero = [s[3] for s in track["states"] if s[0] == 0 and s[3] >= marked]
+    expect(at_zero and at_zero[0] - marked <= STOP_LIMIT_MS,
+           f"{what}: the bar was not back at 0 within {STOP_LIMIT_MS} ms of the key press: {states[-6:]}")
+    took = track["elapsed_ms"] - marked
+    expect(took <= buttons_limit_ms, f"{what}: stopped {took} ms after the key press: {states[-6:]}")
     final = states[-1]
     expect(final[0] == 0 and final[1] == ALL_BUTTONS and final[2] != FAILURE_RED_COLORREF,
            f"{what}: the bar did not go back to 0 in its colour with the buttons enabled: {final}; "
@@ -118,23 +122,58 @@ def survey_under_way(h):
 SURVEY_FOLDERS, SURVEY_FILES_EACH = 500, 200
 
 
+def make_survey_tree(src):
+    tree = src / "tree"
+    for i in range(SURVEY_FOLDERS):
+        folder = tree / f"d{i:03d}"
+        folder.mkdir(parents=True)
+        for j in range(SURVEY_FILES_EACH):
+            (folder / f"f{j:03d}").write_bytes(b"x")
+    return tree
+
+
 @scenario("escape-during-survey")
 def escape_during_survey(h):
     src = on_temp_volume(h, "stop-survey")
     out = h.scratch("stop-survey/out")
     try:
-        tree = src / "tree"
-        for i in range(SURVEY_FOLDERS):
-            folder = tree / f"d{i:03d}"
-            folder.mkdir(parents=True)
-            for j in range(SURVEY_FILES_EACH):
-                (folder / f"f{j:03d}").write_bytes(b"x")
+        tree = make_survey_tree(src)
         destination = older_archive_at(out / "tree.tar")
         temp_before = sorted(os.listdir(h.temp_dir))
         app = h.start_app()
         state = drop_onto_list(h, app, [tree], 1)
         track = stopped_with_escape(h, app, destination, lambda: survey_under_way(h), "the survey to begin")
         expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape during the survey")
+        h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
+
+
+def staging_under_way(h):
+    """Hundreds of staging folders made, the names not yet written."""
+    work = h.work_folder()
+    return (work / "files" / "0").exists() and not (work / "names").exists() and \
+        len(os.listdir(work / "files")) > 300
+
+
+# Deleting the names staged by then (some 20,000 under Wine, a tenth of a
+# millisecond each) comes before the buttons: the bar shows the stop at once.
+STAGING_CLEAN_UP_LIMIT_MS = 6000
+
+
+@scenario("escape-during-staging")
+def escape_during_staging(h):
+    src = on_temp_volume(h, "stop-staging")
+    out = h.scratch("stop-staging/out")
+    try:
+        tree = make_survey_tree(src)
+        destination = older_archive_at(out / "tree.tar")
+        temp_before = sorted(os.listdir(h.temp_dir))
+        app = h.start_app()
+        state = drop_onto_list(h, app, [tree], 1)
+        track = stopped_with_escape(h, app, destination, lambda: staging_under_way(h), "staging to be under way")
+        expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape during staging",
+                       buttons_limit_ms=STAGING_CLEAN_UP_LIMIT_MS)
         h.finish_app(app)
     finally:
         shutil.rmtree(src, ignore_errors=True)

@@ -102,7 +102,9 @@ TEST_P(StoppedJob, UndoesWhatItBeganWithinASecondAndLeavesTheDestinationAsItWas)
     EXPECT_EQ(sys.countOf("failed"), 0u);
     EXPECT_TRUE(sys.shownRows.empty());
     EXPECT_EQ(sys.log.back(), "buttons on");
-    EXPECT_LT(sys.indexOf("unlock"), sys.indexOf("stopped"));
+    // Shown at once; the buttons come back once what it began is undone.
+    EXPECT_LT(sys.indexOf("stopped"), sys.indexOf("deltree " + kWork, static_cast<std::size_t>(sys.indexOf("stopped"))));
+    EXPECT_LT(sys.indexOf("unlock"), sys.indexOf("buttons on"));
     ASSERT_FALSE(sys.reports.empty());
     EXPECT_EQ(sys.reports.back().job, JobReason::Stopped);
     EXPECT_EQ(files.size(), 2u);
