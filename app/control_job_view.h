@@ -1,5 +1,6 @@
 #pragma once
 #include "../packing/job_view.h"
+#include "job_tips.h"
 #include "list_box.h"
 #include "progress_bar.h"
 #include "push_button.h"
@@ -8,13 +9,14 @@
 class ControlJobView : public JobView {
 public:
     ControlJobView(PushButton& deleteSelected, PushButton& deleteAll, PushButton& startPacking,
-                   ProgressBar& progress, ListBox& fileList)
+                   ProgressBar& progress, ListBox& fileList, JobTips& tips)
         : deleteSelected_(deleteSelected), deleteAll_(deleteAll), startPacking_(startPacking),
-          progress_(progress), fileList_(fileList) {}
+          progress_(progress), fileList_(fileList), tips_(tips) {}
 
     void setButtonsEnabled(bool enabled) override;
     void setProgress(int position) override;
     void setProgressFailed(bool failed) override;
+    void showReport(const JobReport& report) override;
     void showMissingEntry(int row) override;
     void showStopped() override;
 
@@ -24,4 +26,5 @@ private:
     PushButton& startPacking_;
     ProgressBar& progress_;
     ListBox& fileList_;
+    JobTips& tips_;
 };

@@ -35,7 +35,7 @@ INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM
     try {
         switch (message) {
             case WM_INITDIALOG: return onInitDialog(window, lParam);
-            case WM_COMMAND: return onCommand(wParam, lParam);
+            case WM_COMMAND: return onCommand(window, wParam, lParam);
             case WM_CTLCOLORDLG:
             case WM_CTLCOLORLISTBOX:
             case WM_CTLCOLORSTATIC: return onControlColour(wParam, lParam);
@@ -55,9 +55,14 @@ INT_PTR DialogWindow::onInitDialog(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-INT_PTR DialogWindow::onCommand(WPARAM wParam, LPARAM lParam) {
+INT_PTR DialogWindow::onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     // IDOK and IDCANCEL from Enter and Escape come from no registered
-    // control, so they do nothing: only the close request ends the run.
+    // control: neither ends the run, only the close request does.
+    if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        auto* self = static_cast<DialogWindow*>(dispatchTargetOf(window));
+        if (self && self->onCancel) self->onCancel();
+        return TRUE;
+    }
     if (DispatchTarget* control = dispatchTargetOf(reinterpret_cast<HWND>(lParam)))
         control->onNotification(HIWORD(wParam));
     return FALSE;

@@ -13,6 +13,10 @@ public:
     // The run's result; nothing changes it.
     static constexpr INT_PTR kRunResult = 0;
 
+    // Escape, whichever control has the focus (IDCANCEL); a job at work
+    // takes it as a request to stop.
+    ClickedHandler onCancel;
+
     DialogWindow() = default;
     ~DialogWindow() override;
 
@@ -36,7 +40,7 @@ public:
 private:
     static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR onInitDialog(HWND window, LPARAM self);
-    static INT_PTR onCommand(WPARAM wParam, LPARAM lParam);
+    static INT_PTR onCommand(HWND window, WPARAM wParam, LPARAM lParam);
     static INT_PTR onControlColour(WPARAM wParam, LPARAM lParam);
     static INT_PTR onClose(HWND window);
 

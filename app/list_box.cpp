@@ -20,8 +20,16 @@ void ListBox::applyLook() {
     setBackground(kWhite);
 }
 
-void ListBox::onMessage(UINT message, WPARAM wParam, LPARAM) {
+void ListBox::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DROPFILES) onDropFiles(reinterpret_cast<HDROP>(wParam));
+    if (message == WM_MOUSEMOVE && onPointedRow) onPointedRow(rowAt(lParam));
+}
+
+// LB_ITEMFROMPOINT names the nearest row, and says in the high word when
+// the point lies outside every row.
+int ListBox::rowAt(LPARAM point) const {
+    const LRESULT found = SendMessageW(handle(), LB_ITEMFROMPOINT, 0, point);
+    return HIWORD(found) ? -1 : static_cast<int>(LOWORD(found));
 }
 
 void ListBox::onDropFiles(HDROP drop) {

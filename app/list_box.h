@@ -14,6 +14,8 @@
 class ListBox : public Control, public ListRows {
 public:
     FilesDroppedHandler onFilesDropped;
+    // The pointer moved over the list: the row under it, or -1.
+    std::function<void(int row)> onPointedRow;
 
     // Registers the list box as a target for files dropped from the shell,
     // or unregisters it.
@@ -32,4 +34,5 @@ public:
 
 private:
     void onDropFiles(HDROP drop);
+    int rowAt(LPARAM point) const;
 };

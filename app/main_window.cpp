@@ -34,16 +34,17 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     shopLink_ = std::make_unique<ShopLink>(services_.openAddress);
     fileList_ = std::make_unique<FileList>(*fileListBox_);
     destinationDialog_ = std::make_unique<DestinationDialog>();
+    jobTips_ = std::make_unique<JobTips>();
 
     jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
-                                                *startPackingButton_, *progressBar_, *fileListBox_);
+                                                *startPackingButton_, *progressBar_, *fileListBox_, *jobTips_);
     fileOperations_ = std::make_unique<Win32FileOperations>();
     accPropNames_ = std::make_unique<AccPropNames>();
     taskbarButton_ = std::make_unique<TaskbarButton>();
     // Closing the window ends a job's wait for another instance: that
-    // instance's job may take hours.
-    processOperations_ =
-        std::make_unique<Win32ProcessOperations>([this] { return window_ && window_->closeRequested(); });
+    // instance's job may take hours. So does a request to stop.
+    processOperations_ = std::make_unique<Win32ProcessOperations>(
+        [this] { return (window_ && window_->closeRequested()) || stop_.requested(); });
     if (!services_.saveDialog) services_.saveDialog = destinationDialog_.get();
     if (!services_.files) services_.files = fileOperations_.get();
     if (!services_.processes) services_.processes = processOperations_.get();
@@ -79,6 +80,7 @@ void MainWindow::shutDown() {
     fileList_.reset();
     destinationDialog_.reset();
     shownJob_.reset();
+    jobTips_.reset();
     jobView_.reset();
     fileOperations_.reset();
     processOperations_.reset();
@@ -94,6 +96,7 @@ void MainWindow::onMainWindowCreated(HWND window) {
         SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     bindControls(window);
     shopLink_->initShopLink();
+    jobTips_->create(window, progressBar_->handle(), fileListBox_->handle());
     wireEvents();
     nameControls();
     TaskbarButton::acceptButtonCreated(window);
@@ -123,6 +126,8 @@ void MainWindow::bindControls(HWND window) {
 void MainWindow::wireEvents() {
     fileListBox_->acceptDroppedFiles(true);
     fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
+    fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
+    window_->onCancel = [this] { stop_.request(); };
     deleteSelectedButton_->onClicked = [this] { fileList_->deleteSelected(); };
     deleteAllButton_->onClicked = [this] { fileList_->deleteAll(); };
     startPackingButton_->onClicked = [this] { startPacking(); };
@@ -181,6 +186,6 @@ void MainWindow::centreWindow() {
 
 void MainWindow::startPacking() {
     PackJob(*fileList_, *services_.saveDialog, *shownJob_, *services_.files, *services_.processes,
-            *services_.payload)
+            *services_.payload, stop_)
         .run();
 }

@@ -5,6 +5,7 @@
 
 #include "../filelist/file_list.h"
 #include "../packing/save_dialog.h"
+#include "../packing/stop_request.h"
 #include "../packing/taskbar_job_view.h"
 #include "../packing/tool_payload.h"
 #include "../packing/win32/destination_dialog.h"
@@ -18,6 +19,7 @@
 #include "../services/win32/win32_process_operations.h"
 #include "control_job_view.h"
 #include "dialog_window.h"
+#include "job_tips.h"
 #include "list_box.h"
 #include "progress_bar.h"
 #include "push_button.h"
@@ -81,6 +83,9 @@ private:
     std::unique_ptr<ShopLink> shopLink_;
     std::unique_ptr<FileList> fileList_;
     std::unique_ptr<DestinationDialog> destinationDialog_;
+    std::unique_ptr<JobTips> jobTips_;
+    // Escape asks the running job to stop.
+    StopRequest stop_;
 
     // How a packing job reaches the controls and the system.
     std::unique_ptr<ControlJobView> jobView_;

@@ -4,7 +4,8 @@
 
 #include "common_controls.h"
 
-ProgressBar::ProgressBar() { loadCommonControls(ICC_PROGRESS_CLASS); }
+// The bar classes hold the tooltip's too.
+ProgressBar::ProgressBar() { loadCommonControls(ICC_PROGRESS_CLASS | ICC_BAR_CLASSES); }
 
 void ProgressBar::setPosition(int position) {
     if (handle()) SendMessageA(handle(), PBM_SETPOS, static_cast<WPARAM>(position), 0);

@@ -4,6 +4,7 @@
 #include "destination_path.h"
 #include "dispatching_wait.h"
 #include "event_pacer.h"
+#include "failure_reasons.h"
 #include "job_script.h"
 #include "work_folder.h"
 
@@ -23,6 +24,9 @@ const unsigned kReplaceMilliseconds = 1000;
 const unsigned kReplacePauseMilliseconds = 100;
 // The marker holds one short line.
 const std::size_t kMaxMarkerBytes = 64;
+// A stopped job's tool is ended again at this pace until its interpreter
+// has exited: the interpreter may start it only after the first try.
+const unsigned kEndToolPauseMilliseconds = 50;
 
 template <typename Step>
 void ignoringFailure(Step step) {
@@ -35,9 +39,10 @@ void ignoringFailure(Step step) {
 // What the script runs is written into the user's own temporary folder,
 // where any program of the user may change it, also while a job run as
 // administrator has yet to start it: each file is held unchanged from its
-// writing until the script has ended.
-bool writeAndHold(FileOperations& fs, const std::string& path, const void* bytes, std::size_t size) {
-    return fs.writeFileBytes(path, bytes, size) && fs.holdUnchanged(path, bytes, size);
+// writing until the script has ended. JobReason::None once it is.
+JobReason writeAndHold(FileOperations& fs, const std::string& path, const void* bytes, std::size_t size) {
+    if (!fs.writeFileBytes(path, bytes, size)) return workFolderReasonOf(fs.lastFailure());
+    return fs.holdUnchanged(path, bytes, size) ? JobReason::None : JobReason::WorkFileChanged;
 }
 
 // Lets go of the held files however the stretch that holds them ends, so
@@ -69,6 +74,7 @@ public:
         : view_(view), fs_(fs), processes_(processes), progress_(view) {
         view_.setButtonsEnabled(false);
         view_.setProgressFailed(false);
+        view_.showReport(JobReport());
         progress_.reach(JobProgress::kStarted);
     }
     RunningJob(const RunningJob&) = delete;
@@ -89,23 +95,39 @@ public:
     }
 
     // Nothing was touched: no clean-up, only the failure shown.
-    void refuse(int row) {
+    void refuse(const JobReport& report) {
         unlock();
         view_.setProgressFailed(true);
-        if (row >= 0) view_.showMissingEntry(row);
+        view_.showReport(report);
+        if (!report.entries.empty()) view_.showMissingEntry(report.entries.front().row);
         view_.setButtonsEnabled(true);
         finished_ = true;
     }
 
     // `firstMissing`: the first entry not in the archive, or -1.
-    void finish(bool everythingPacked, int firstMissing) {
+    void finish(bool everythingPacked, int firstMissing, const JobReport& report) {
         cleanUpWorkFolder(fs_, processes_);
         unlock();
         if (everythingPacked)
             progress_.reach(JobProgress::kDone);
         else
             view_.setProgressFailed(true);
+        view_.showReport(report);
         if (firstMissing >= 0) view_.showMissingEntry(firstMissing);
+        view_.setButtonsEnabled(true);
+        finished_ = true;
+    }
+
+    // What the job began is undone; the rows stay as they are. The bar
+    // shows at once that the stop was taken: deleting many thousand staged
+    // names takes a while.
+    void stop(bool cleanUp) {
+        view_.showStopped();
+        if (cleanUp) cleanUpWorkFolder(fs_, processes_);
+        unlock();
+        JobReport report;
+        report.job = JobReason::Stopped;
+        view_.showReport(report);
         view_.setButtonsEnabled(true);
         finished_ = true;
     }
@@ -134,6 +156,8 @@ void PackJob::run() {
     std::string chosen = askDestination();
     if (chosen.empty()) return;
     std::string destination = withTarExtension(chosen);
+    // An Escape before this job began asked nothing of it.
+    stop_.clear();
 
     // The list may have been emptied while the dialog was open. Once the
     // buttons are disabled it can only grow.
@@ -143,22 +167,47 @@ void PackJob::run() {
     // Without a temporary folder the work folder would be "tar_tools\"
     // under the current folder, which the save dialog may have moved next
     // to the user's files.
-    if (fs_.tempFolderPath().empty()) return;
+    JobReport refused;
+    if (fs_.tempFolderPath().empty()) {
+        refused.job = JobReason::NoWorkFolder;
+        job.refuse(refused);
+        return;
+    }
     // Running unlocked would share the work folder with another instance.
-    if (!job.lock()) return;
+    // The wait for it ends on a stop request too.
+    if (!job.lock()) {
+        if (stopped()) {
+            job.stop(false);
+            return;
+        }
+        refused.job = JobReason::LockNotHad;
+        job.refuse(refused);
+        return;
+    }
     // Taken here, with the lock held: files dropped while another instance
     // packed are part of this job, files dropped from here on are not.
     const std::size_t count = files_.size();
     int row = -1;
     if (workFolderHolds(destination, count, row)) {
-        job.refuse(row);
+        if (row >= 0) {
+            EntryOutcome entry;
+            entry.row = row;
+            entry.reason = EntryReason::InWorkFolder;
+            refused.entries.push_back(entry);
+        } else {
+            refused.job = JobReason::DestinationInWorkFolder;
+        }
+        job.refuse(refused);
         return;
     }
     // A tool left running by an instance that died mid-job still holds the
     // payload files: it is ended, and what it left removed, first.
     cleanUpWorkFolder(fs_, processes_);
     Outcome outcome = packInto(destination, count, job.progress());
-    job.finish(outcome.everythingPacked, outcome.firstMissing);
+    if (outcome.report.job == JobReason::Stopped)
+        job.stop(true);
+    else
+        job.finish(outcome.everythingPacked, outcome.firstMissing, outcome.report);
 }
 
 // The work folder is deleted before and after every job: a destination or
@@ -178,19 +227,39 @@ std::string PackJob::askDestination() {
     return dialog_.askTarDestination();
 }
 
+// A stop request is looked at after each step: the steps end early on one,
+// and what they left is the clean-up's. Once the archive has taken its
+// place, it changes nothing.
 PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t count, JobProgress& progress) {
     WorkFolder work(fs_);
-    EntryStaging staging(files_, fs_, processes_, progress);
+    EntryStaging staging(files_, fs_, processes_, progress, stop_);
     Outcome outcome;
     HeldFiles held(fs_);
+    JobReport& report = outcome.report;
 
-    bool staged = stage(count, staging, progress);
+    bool staged = stage(count, staging, progress, report);
+    if (stopped()) {
+        report.job = JobReason::Stopped;
+        return outcome;
+    }
     outcome.firstMissing = staging.firstMissing();
-    if (!staged) return outcome;
+    if (!staged) {
+        report.entries = staging.outcomes();
+        return outcome;
+    }
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     held.release();
-    const int changed = staging.firstChanged();
+    const int changed = stopped() ? -1 : staging.firstChanged();
+    if (stopped()) {
+        report.job = JobReason::Stopped;
+        return outcome;
+    }
+    report.entries = staging.outcomes();
     if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;
+    if (!tool.started)
+        report.job = JobReason::ToolNotStarted;
+    else if (!tool.archiveWritten || !tool.storedEverything)
+        report.job = JobReason::ToolFailed;
     // An archive with fewer entries is still what the user asked for, less
     // what is missing, so it goes to the destination all the same. One the
     // tool gave up on (it stops at the first file it cannot read, or when
@@ -199,22 +268,27 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     // place of what the user has.
     if (!tool.archiveWritten || !tool.storedEverything || changed >= 0) return outcome;
     progress.reach(JobProgress::kPacked);
-    if (!putInPlace(work.file(WorkFolder::kArchiveName), destination, progress)) return outcome;
+    if (!putInPlace(work.file(WorkFolder::kArchiveName), destination, progress, report)) {
+        if (stopped()) report.job = JobReason::Stopped;
+        return outcome;
+    }
     outcome.everythingPacked = outcome.firstMissing < 0;
     return outcome;
 }
 
-bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progress) {
+bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progress, JobReport& report) {
     WorkFolder work(fs_);
     fs_.createDirectory(work.path());
     fs_.createDirectory(work.stagingPath());
 
     for (std::size_t i = 0; i < payload_.count; ++i) {
         const PayloadFile& file = payload_.files[i];
-        if (!writeAndHold(fs_, work.file(file.name), file.bytes, file.size)) return false;
+        report.job = writeAndHold(fs_, work.file(file.name), file.bytes, file.size);
+        if (report.job != JobReason::None) return false;
     }
 
     staging.stageEntries(count);
+    if (stopped()) return false;
     // Nothing to pack: the tool would write no archive.
     if (staging.toolNames().empty()) return false;
 
@@ -223,8 +297,10 @@ bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progr
 
     // The tool reads its names in UTF-8 on every Windows.
     const std::string& names = script.namesFile;
-    if (!writeAndHold(fs_, work.file(WorkFolder::kNamesFileName), names.data(), names.size())) return false;
-    return writeAndHold(fs_, work.file(WorkFolder::kScriptName), script.text.data(), script.text.size());
+    report.job = writeAndHold(fs_, work.file(WorkFolder::kNamesFileName), names.data(), names.size());
+    if (report.job == JobReason::None)
+        report.job = writeAndHold(fs_, work.file(WorkFolder::kScriptName), script.text.data(), script.text.size());
+    return report.job == JobReason::None;
 }
 
 PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgress& progress) {
@@ -239,6 +315,7 @@ PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgres
     ProcessOperations::ProcessHandle script =
         processes_.startHidden(work.file(WorkFolder::kScriptName), work.path());
     if (!script) return run;
+    run.started = true;
     // The marker is written once the tool has ended, and holds its exit
     // status; a script that ends without writing it must not leave the job
     // waiting forever.
@@ -261,6 +338,11 @@ PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgres
         }
         ended = processes_.waitForInputOrExit(script, static_cast<unsigned>(nextLook - now));
         processes_.processPendingEvents();
+        if (stopped()) {
+            if (!ended) endScript(script);
+            processes_.closeProcess(script);
+            return run;
+        }
     }
     if (!ended) waitDispatching(processes_, script, kScriptEndMilliseconds);
     processes_.closeProcess(script);
@@ -269,6 +351,18 @@ PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgres
     run.archiveWritten = fs_.fileExists(archive);
     run.storedEverything = toolSucceeded(status);
     return run;
+}
+
+// The tool is ended as the clean-up ends it; its interpreter then writes the
+// marker and exits, and only then lets go of the work folder.
+void PackJob::endScript(ProcessOperations::ProcessHandle script) {
+    WorkFolder work(fs_);
+    const unsigned long long deadline = processes_.clockMilliseconds() + kScriptEndMilliseconds;
+    for (;;) {
+        processes_.endToolProcess(work.file(WorkFolder::kToolProcessName));
+        if (waitDispatching(processes_, script, kEndToolPauseMilliseconds)) return;
+        if (processes_.clockMilliseconds() >= deadline) return;
+    }
 }
 
 // The destination lies on another volume: the archive is copied there in
@@ -282,16 +376,21 @@ bool PackJob::copyBeside(const std::string& archive, const std::string& waiting,
     return fs_.copyInPieces(archive, waiting, CopyLifetime::Lasting, [&](unsigned long long copied) {
         progress.moving(copied, facts.size);
         pacer.step();
-        return true;
+        return !stopped();
     });
 }
 
-bool PackJob::putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress) {
+bool PackJob::putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress,
+                         JobReport& report) {
     // The new archive is completed beside the destination first, so that the
     // file already there is only replaced by a complete one.
     std::string waiting = freeNameBeside(fs_, destination);
-    if (waiting.empty()) return false;
+    if (waiting.empty()) {
+        report.job = JobReason::DestinationUnwritable;
+        return false;
+    }
     if (!fs_.moveFile(archive, waiting) && !copyBeside(archive, waiting, progress)) {
+        report.job = destinationReasonOf(fs_.lastFailure());
         fs_.deleteFile(waiting);
         return false;
     }
@@ -299,9 +398,12 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
     // The file system may record the rename before it writes the bytes: a
     // power cut or a pulled stick soon after would leave the user neither
     // the old archive nor the new one. Flushed first, only where there is
-    // an old one to lose.
+    // an old one to lose. A flush cannot be cut short: a stop request made
+    // meanwhile is taken once it returns.
     EventPacer pacer(processes_, false);
-    if (fs_.fileExists(destination) && !fs_.flushFile(waiting, [&] { pacer.step(); })) {
+    if (!stopped() && fs_.fileExists(destination) && !fs_.flushFile(waiting, [&] { pacer.step(); }))
+        report.job = destinationReasonOf(fs_.lastFailure());
+    if (stopped() || report.job != JobReason::None) {
         fs_.deleteFile(waiting);
         return false;
     }
@@ -312,11 +414,14 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
             progress.reach(JobProgress::kReplaced);
             return true;
         }
+        report.job = destinationReasonOf(fs_.lastFailure());
+        if (stopped()) break;
         const unsigned long long now = processes_.clockMilliseconds();
         if (now >= deadline) break;
         const unsigned long long left = deadline - now;
         waitDispatching(processes_, nullptr,
                         static_cast<unsigned>(left < kReplacePauseMilliseconds ? left : kReplacePauseMilliseconds));
+        if (stopped()) break;
     }
     fs_.deleteFile(waiting);
     return false;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "../services/utf8_text.h"
+#include "failure_reasons.h"
 #include "system_folder.h"
 #include "work_folder.h"
 
@@ -34,19 +35,23 @@ void EntryStaging::stageEntries(std::size_t count) {
     folders_ = StagingFolders(literalNames_ ? StagingFolders::kUnlimited : kFolderLimit, firstFreeFolder());
 
     survey(count);
+    if (stopped()) return;
     staged_.clear();
     toolNames_.clear();
     linked_.clear();
     pendingLinks_.clear();
     firstChanged_ = -1;
+    changed_.assign(count, 0);
     archiveSize_ = ArchiveSize();
     stagedBytes_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         pacer_.step();
+        if (stopped()) return;
         if (plans_[i].sameAs < 0) stageEntry(plans_[i]);
     }
     // A link that could not be made may stage its file anew.
-    while (!pendingLinks_.empty()) makePendingLinks();
+    while (!pendingLinks_.empty() && !stopped()) makePendingLinks();
+    if (stopped()) return;
     // Whatever staging left in a folder the tool is not sent to would be
     // missing from the archive without a word: counted missing instead.
     for (Plan& plan : plans_)
@@ -87,7 +92,8 @@ int EntryStaging::firstChanged() {
     // made several at once.
     std::vector<char> changed(linked_.size(), 0);
     processes_.runConcurrently(
-        linked_.size(), [&](std::size_t i) { changed[i] = linkedChanged(linked_[i]); }, [this] { pacer_.step(); });
+        linked_.size(), [&](std::size_t i) { changed[i] = !stopped() && linkedChanged(linked_[i]); },
+        [this] { pacer_.step(); });
     for (std::size_t i = 0; i < linked_.size(); ++i)
         if (changed[i]) noteChanged(linked_[i].entry);
     linked_.clear();
@@ -124,6 +130,7 @@ bool EntryStaging::changedSince(const std::string& source, const FileFacts& befo
 }
 
 void EntryStaging::noteChanged(std::size_t entry) {
+    if (entry < changed_.size()) changed_[entry] = 1;
     const int index = static_cast<int>(entry);
     if (firstChanged_ < 0 || index < firstChanged_) firstChanged_ = index;
 }
@@ -139,6 +146,7 @@ void EntryStaging::survey(std::size_t count) {
     std::unordered_map<std::string, std::size_t> firstNamed;
     for (std::size_t i = 0; i < count; ++i) {
         pacer_.step();
+        if (stopped()) return;
         const std::size_t first = firstNamed.emplace(files_.entry(i).memberName, i).first->second;
         plans_.push_back(surveyEntry(i, first));
         plans_.back().entry = i;
@@ -152,21 +160,37 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index, std::size_t firs
     // A copy: a drop while the job dispatches events may move the list's entries.
     const FileEntry entry = files_.entry(index);
     // A drive root, or a path without a backslash, has no name to go by.
-    if (entry.memberName.empty() || !toolCanRead(entry.memberName)) return plan;
+    if (entry.memberName.empty()) {
+        plan.reason = EntryReason::NoName;
+        return plan;
+    }
+    if (!toolCanRead(entry.memberName)) {
+        plan.reason = EntryReason::NoUtf8Spelling;
+        return plan;
+    }
 
     if (firstNamed != index) {
         if (files_.entry(firstNamed).sourcePath == entry.sourcePath) plan.sameAs = static_cast<int>(firstNamed);
+        plan.reason = EntryReason::SameName;
+        plan.keeper = static_cast<int>(firstNamed);
         return plan;
     }
 
     // What the user dropped, not what this process would be shown instead.
     const std::string source = pathPastRedirection(entry.sourcePath, redirectedSystemFolder_);
     FileFacts facts;
-    if (!fs_.fileFacts(source, facts)) return plan;
+    if (!fs_.fileFacts(source, facts)) {
+        plan.reason = failureReason(source);
+        return plan;
+    }
     const Item top{source, std::string(), entry.memberName, entry.memberName,
                    facts.isFolder,   facts.readOnly, facts.isFolder ? 0 : facts.size};
     plan.items.push_back(top);
-    if (top.isFolder && !surveyFolder(top, plan)) return Plan();
+    if (top.isFolder && !surveyFolder(top, plan)) {
+        Plan none;
+        none.reason = met_;
+        return none;
+    }
     plan.stageable = true;
     plan.onWorkVolume = onWorkVolume(entry);
     return plan;
@@ -175,17 +199,21 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index, std::size_t firs
 bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
     pacer_.step();
     std::vector<FolderItem> listed;
-    if (!fs_.listFolder(folder.source, listed, [this] { pacer_.step(); })) return false;
+    if (!fs_.listFolder(folder.source, listed, [this] { pacer_.step(); })) {
+        met_ = failureReason(folder.source);
+        return false;
+    }
     // Windows reads the doubled backslash after a dropped "folder\\" as one.
     const std::string from = folder.source + '\\';
     for (const FolderItem& found : listed) {
         pacer_.step();
+        if (stopped()) return true;
         // Links are not followed: what they lead to lies outside the folder,
         // and a link to an enclosing folder would never end.
         if (found.isLink) continue;
         // The rest of the folder is still staged: it is what the user asked for.
         if (!toolCanRead(found.name)) {
-            plan.complete = false;
+            leaveOut(plan, folder.path + '\\' + found.name, EntryReason::NoUtf8Spelling);
             continue;
         }
         const Item item{from + found.name,      folder.path,    folder.path + '\\' + found.name,
@@ -196,7 +224,7 @@ bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
         // A folder that cannot be listed is left out with all it holds.
         if (item.isFolder && !surveyFolder(item, plan)) {
             plan.items.resize(at);
-            plan.complete = false;
+            leaveOut(plan, item.path, met_);
         }
     }
     return true;
@@ -220,7 +248,8 @@ void EntryStaging::stageEntry(Plan& plan) {
     if (!plan.stageable || !putTopLevel(plan)) return;
     for (std::size_t i = 1; i < plan.items.size(); ++i) {
         pacer_.step();
-        if (!put(plan, i, place(plan.items[i]))) plan.complete = false;
+        if (stopped()) return;
+        if (!put(plan, i, place(plan.items[i]))) leaveOut(plan, plan.items[i].path, met_);
     }
 }
 
@@ -233,6 +262,7 @@ EntryStaging::Staged EntryStaging::outcomeOf(const Plan& plan) {
 bool EntryStaging::putTopLevel(Plan& plan) {
     const std::string target = place(plan.items.front());
     if (put(plan, 0, target)) return true;
+    plan.reason = met_;
     return nameTaken(target) && putInNextFolder(plan);
 }
 
@@ -257,7 +287,10 @@ bool EntryStaging::put(Plan& plan, std::size_t index, const std::string& target)
     // links settled meanwhile may send another entry on to the next folder.
     const std::size_t folder = folders_.current();
     if (item.isFolder) {
-        if (!fs_.createDirectory(target)) return false;
+        if (!fs_.createDirectory(target)) {
+            met_ = entryReasonOf(fs_.lastFailure(), item.source);
+            return false;
+        }
         folders_.folderMade(item.path, item.parent);
         plan.size.addFolder();
         noteStaged(plan, target);
@@ -292,11 +325,13 @@ void EntryStaging::makePendingLinks() {
         links.size(),
         [&](std::size_t i) {
             PendingLink& link = links[i];
+            if (stopped()) return;
             link.result = fs_.createHardLink(plans_[link.entry].items[link.item].source, link.target, link.facts);
         },
         [this] { pacer_.step(); });
     for (const PendingLink& link : links) {
         pacer_.step();
+        if (stopped()) return;
         settle(link);
     }
 }
@@ -316,7 +351,7 @@ void EntryStaging::settle(const PendingLink& link) {
     if (link.result == LinkResult::Refused) {
         if (nameTaken(link.target)) {
             // A copy could not have the name either.
-            lose(plan, link.item);
+            lose(plan, link.item, EntryReason::SameName);
             if (link.item == 0) putInNextFolder(plan);
             return;
         }
@@ -324,16 +359,52 @@ void EntryStaging::settle(const PendingLink& link) {
         // entry is copied without asking again.
         plan.linksRefused = true;
     }
-    if (!copyFile(plan, link.item, link.target)) lose(plan, link.item);
+    if (!copyFile(plan, link.item, link.target)) lose(plan, link.item, met_);
 }
 
-void EntryStaging::lose(Plan& plan, std::size_t index) {
+void EntryStaging::lose(Plan& plan, std::size_t index, EntryReason reason) {
     if (index > 0) {
-        plan.complete = false;
+        leaveOut(plan, plan.items[index].path, reason);
         return;
     }
     // A file on its own: placed nowhere.
     plan.placed.clear();
+    plan.reason = reason;
+}
+
+void EntryStaging::leaveOut(Plan& plan, const std::string& path, EntryReason reason) {
+    plan.complete = false;
+    if (plan.leftOut.size() < JobReport::kLeftOutKept) plan.leftOut.push_back(LeftOut{path, reason});
+    ++plan.leftOutCount;
+}
+
+// Asked right after the failed call, before anything else.
+EntryReason EntryStaging::failureReason(const std::string& path) {
+    return entryReasonOf(fs_.lastFailure(), path);
+}
+
+std::vector<EntryOutcome> EntryStaging::outcomes() const {
+    std::vector<EntryOutcome> outcomes;
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        const Plan& plan = plans_[i];
+        const Plan& named = plan.sameAs >= 0 ? plans_[static_cast<std::size_t>(plan.sameAs)] : plan;
+        const bool changed = named.entry < changed_.size() && changed_[named.entry];
+        if (staged_[i] == Staged::Whole && !changed) continue;
+        EntryOutcome outcome;
+        outcome.row = static_cast<int>(i);
+        if (staged_[i] == Staged::None) {
+            outcome.reason = named.reason;
+            outcome.keeper = named.keeper;
+        } else if (changed) {
+            outcome.reason = EntryReason::Changed;
+        } else {
+            outcome.reason = EntryReason::PartLeftOut;
+            outcome.leftOut = named.leftOut;
+            outcome.leftOutCount = named.leftOutCount;
+        }
+        outcomes.push_back(outcome);
+    }
+    return outcomes;
 }
 
 // Read from the staged path itself, not from the folders' count, so that the
@@ -360,15 +431,25 @@ bool EntryStaging::copyFile(Plan& plan, std::size_t index, const std::string& ta
     FileFacts facts;
     // Nobody can vouch for the bytes of a file another program is writing:
     // it is not packed, as one that cannot be read.
-    if (!fs_.fileFactsForReading(item.source, facts) || facts.heldForWriting) return false;
+    if (!fs_.fileFactsForReading(item.source, facts)) {
+        met_ = failureReason(item.source);
+        return false;
+    }
+    if (facts.heldForWriting) {
+        met_ = facts.readRefused ? EntryReason::Locked : EntryReason::HeldForWriting;
+        return false;
+    }
     const unsigned long long before = stagedBytes_;
     const auto staged = [this, before](unsigned long long done) {
         progress_.staging(before + done, totalBytes_);
         pacer_.step();
-        return true;
+        return !stopped();
     };
     const bool copied = fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged);
-    if (!copied) return false;
+    if (!copied) {
+        met_ = failureReason(item.source);
+        return false;
+    }
     if (changedSince(item.source, facts)) noteChanged(plan.entry);
     noteStaged(plan, target);
     plan.size.addFile(item.size);

@@ -10,20 +10,24 @@
 #include "../services/process_operations.h"
 #include "event_pacer.h"
 #include "job_progress.h"
+#include "job_report.h"
 #include "job_script.h"
 #include "staging_folders.h"
+#include "stop_request.h"
 
 // Puts the listed entries into the work folder's staging folders, each under
 // its member name: a file, and every file of a dropped folder, as a second
 // name of the user's file where the file system allows it, else as a copy.
-// Remembers which entries could not be staged: those are not in the archive.
+// Remembers which entries could not be staged, and why: those are not in the
+// archive. A stop request ends each of its loops at its next piece.
 class EntryStaging {
 public:
     // Entries per staging folder.
     static constexpr std::size_t kFolderLimit = 64;
 
-    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress)
-        : files_(files), fs_(fs), processes_(processes), progress_(progress), pacer_(processes) {}
+    EntryStaging(const FileList& files, FileOperations& fs, ProcessOperations& processes, JobProgress& progress,
+                 const StopRequest& stop)
+        : files_(files), fs_(fs), processes_(processes), progress_(progress), stop_(stop), pacer_(processes) {}
 
     // Stages entries 0 to count-1 in list order, the window answering
     // meanwhile and the bar following the bytes staged.
@@ -44,6 +48,9 @@ public:
     // then, or -1: the archive may hold some of its old bytes and some of
     // its new ones.
     int firstChanged();
+    // Each entry not packed whole, or changed, with its reason, in list
+    // order; asked after firstChanged.
+    std::vector<EntryOutcome> outcomes() const;
     // About the size of the archive of everything staged.
     unsigned long long expectedArchiveBytes() const { return archiveSize_.expected(); }
 
@@ -73,6 +80,11 @@ private:
         std::vector<ToolName> placed;
         std::set<std::size_t> stagedIn;  // the numbered folders something of it was put in
         ArchiveSize size;  // of what is placed
+        // Why the entry itself could not be staged.
+        EntryReason reason = EntryReason::Unreadable;
+        int keeper = -1;  // the entry that keeps its name
+        std::vector<LeftOut> leftOut;
+        std::size_t leftOutCount = 0;
     };
 
     std::size_t firstFreeFolder();
@@ -103,9 +115,12 @@ private:
     bool stageFile(Plan& plan, std::size_t index, const std::string& target);
     void makePendingLinks();
     void settle(const PendingLink& link);
-    static void lose(Plan& plan, std::size_t index);
+    void lose(Plan& plan, std::size_t index, EntryReason reason);
+    static void leaveOut(Plan& plan, const std::string& path, EntryReason reason);
+    EntryReason failureReason(const std::string& path);
     void noteStaged(Plan& plan, const std::string& target);
     static bool namedWhereStaged(const Plan& plan);
+    bool stopped() const { return stop_.requested(); }
     bool copyFile(Plan& plan, std::size_t index, const std::string& target);
     void addStaged(unsigned long long bytes);
     bool changedSince(const std::string& source, const FileFacts& before);
@@ -125,6 +140,7 @@ private:
     FileOperations& fs_;
     ProcessOperations& processes_;
     JobProgress& progress_;
+    const StopRequest& stop_;
     EventPacer pacer_;
     StagingFolders folders_{kFolderLimit, 0};
     std::string stagingPath_;
@@ -137,6 +153,9 @@ private:
     std::vector<Linked> linked_;
     std::vector<PendingLink> pendingLinks_;
     int firstChanged_ = -1;
+    std::vector<char> changed_;  // by entry
+    // Why the last file or folder that could not be staged was not.
+    EntryReason met_ = EntryReason::Unreadable;
     ArchiveSize archiveSize_;
     bool literalNames_ = false;
     unsigned long long totalBytes_ = 0;

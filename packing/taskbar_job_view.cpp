@@ -31,6 +31,8 @@ void TaskbarJobView::setProgressFailed(bool failed) {
     taskbar_.showState(failed ? TaskbarProgress::State::Error : TaskbarProgress::State::Normal);
 }
 
+void TaskbarJobView::showReport(const JobReport& report) { window_.showReport(report); }
+
 void TaskbarJobView::showMissingEntry(int row) { window_.showMissingEntry(row); }
 
 void TaskbarJobView::showStopped() {

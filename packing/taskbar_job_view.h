@@ -13,6 +13,7 @@ public:
     void setButtonsEnabled(bool enabled) override;
     void setProgress(int position) override;
     void setProgressFailed(bool failed) override;
+    void showReport(const JobReport& report) override;
     void showMissingEntry(int row) override;
     void showStopped() override;
 

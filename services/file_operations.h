@@ -27,6 +27,8 @@ struct FileFacts {
     // it): its bytes may change at any moment, whatever its size and time
     // say. Only fileFactsForReading tells; the other facts are then unknown.
     bool heldForWriting = false;
+    // Held so that nobody may read it at all (told with heldForWriting).
+    bool readRefused = false;
 };
 
 // Told the bytes copied so far after each piece of a copy; false stops it.
@@ -46,8 +48,23 @@ enum class LinkResult {
     Refused,
 };
 
+// What the system answered when a file operation failed.
+enum class FileFailure {
+    None,
+    NotFound,
+    // Another program holds it open, sharing it with no such use.
+    InUse,
+    AccessDenied,
+    ReadOnly,  // the file, or the medium
+    IsFolder,
+    DiskFull,
+    Exists,
+    Other,
+};
+
 // The file operations the packing job needs. Paths and names are UTF-8;
-// every operation reports failure only through its result.
+// every operation reports failure through its result, and lastFailure then
+// tells which.
 class FileOperations {
 public:
     virtual ~FileOperations() = default;
@@ -126,4 +143,7 @@ public:
     // and another program could have put its own file there in between.
     virtual bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) = 0;
     virtual void releaseHeldFiles() = 0;
+    // What the last operation of this thread that failed met; asked right
+    // after it, before any other call.
+    virtual FileFailure lastFailure() = 0;
 };

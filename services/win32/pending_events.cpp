@@ -2,6 +2,23 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
+namespace {
+
+// The dialog a message is for, when its top-level window is one: its
+// keyboard interface (Tab, Enter, Escape) then works during a job as it
+// does in the dialog's own loop.
+HWND dialogOf(HWND window) {
+    HWND top = window;
+    while (top && (GetWindowLongW(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+    wchar_t name[8];
+    if (!top || GetClassNameW(top, name, 8) == 0) return nullptr;
+    return std::wcscmp(name, L"#32770") == 0 ? top : nullptr;
+}
+
+}  // namespace
+
 bool quitIsPending() {
     MSG message;
     return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message == WM_QUIT;
@@ -15,6 +32,8 @@ void processPendingEvents() {
         const BOOL taken = GetMessageA(&message, nullptr, 0, 0);
         if (taken == 0) PostQuitMessage(static_cast<int>(message.wParam));
         if (taken <= 0) return;
+        HWND dialog = dialogOf(message.hwnd);
+        if (dialog && IsDialogMessageW(dialog, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

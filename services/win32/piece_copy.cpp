@@ -37,7 +37,10 @@ bool copyBytes(HANDLE from, HANDLE to, const CopyProgress& progress) {
         DWORD written = 0;
         if (!WriteFile(to, piece.data(), read, &written, nullptr) || written != read) return false;
         copied += read;
-        if (progress && !progress(copied)) return false;
+        if (progress && !progress(copied)) {
+            SetLastError(ERROR_OPERATION_ABORTED);
+            return false;
+        }
     }
 }
 
@@ -68,7 +71,10 @@ bool Win32FileOperations::copyInPieces(const std::string& source, const std::str
         DeleteFileW(targetPath.c_str());
         throw;
     }
+    // The caller reads why the copy failed, not how its clean-up went.
+    const DWORD error = copied ? ERROR_SUCCESS : GetLastError();
     to.close();
     if (!copied) DeleteFileW(targetPath.c_str());
+    if (!copied) SetLastError(error);
     return copied;
 }

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "../utf8_text.h"
+#include "file_failure.h"
 #include "file_identity.h"
 #include "file_permissions.h"
 #include "handle_link.h"
@@ -63,8 +64,11 @@ bool Win32FileOperations::replaceFile(const std::string& source, const std::stri
     const std::wstring targetPath = widePath(target);
     const DWORD targetAttributes = GetFileAttributesW(targetPath.c_str());
     if (targetAttributes != INVALID_FILE_ATTRIBUTES &&
-        (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        // Windows' own errors for the two, which the caller reads.
+        SetLastError((targetAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kErrorIsFolder : ERROR_FILE_READ_ONLY);
         return false;
+    }
     const std::wstring sourcePath = widePath(source);
     if (targetAttributes == INVALID_FILE_ATTRIBUTES)
         takeFolderPermissions(sourcePath);
@@ -81,11 +85,13 @@ namespace {
 struct Flush {
     HANDLE file;
     bool flushed;
+    DWORD error;  // the flushing thread's
 };
 
 DWORD WINAPI flushOnItsOwn(void* parameter) {
     Flush& flush = *static_cast<Flush*>(parameter);
     flush.flushed = FlushFileBuffers(flush.file) != 0;
+    flush.error = flush.flushed ? ERROR_SUCCESS : GetLastError();
     return 0;
 }
 
@@ -100,7 +106,7 @@ bool Win32FileOperations::flushFile(const std::string& path, const std::function
     if (file == INVALID_HANDLE_VALUE) return false;
     // On a thread of its own: the caller's window keeps answering while
     // the disk takes what may be seconds.
-    Flush flush{file, false};
+    Flush flush{file, false, ERROR_SUCCESS};
     HANDLE thread = CreateThread(nullptr, 0, flushOnItsOwn, &flush, 0, nullptr);
     if (thread) {
         while (WaitForSingleObject(thread, kFlushTellMilliseconds) == WAIT_TIMEOUT) meanwhile();
@@ -109,6 +115,7 @@ bool Win32FileOperations::flushFile(const std::string& path, const std::function
         flushOnItsOwn(&flush);
     }
     CloseHandle(file);
+    if (!flush.flushed) SetLastError(flush.error);
     return flush.flushed;
 }
 
@@ -157,7 +164,15 @@ bool factsOpeningToRead(const std::wstring& path, DWORD access, DWORD flags, Fil
                               flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         facts.heldForWriting = GetLastError() == ERROR_SHARING_VIOLATION;
-        return facts.heldForWriting;
+        if (!facts.heldForWriting) return false;
+        // A program that lets nobody read the file is told from a writer
+        // that lets others read: opened again as a reader that lets writers
+        // in, only the writer's file opens. Asked only on this failure.
+        HANDLE shared = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        facts.readRefused = shared == INVALID_HANDLE_VALUE;
+        if (shared != INVALID_HANDLE_VALUE) CloseHandle(shared);
+        return true;
     }
     // Asked by name while held, not through the handle: under Wine a
     // handle's first question fetches its descriptor from the server
@@ -247,9 +262,10 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
         if (items.size() % kEntriesBetweenCalls == 0) meanwhile();
     } while (FindNextFileW(listing, &entry));
     // A listing cut short by an error would pass for a complete one.
-    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    const DWORD error = GetLastError();
     FindClose(listing);
-    return complete;
+    SetLastError(error);
+    return error == ERROR_NO_MORE_FILES;
 }
 
 bool Win32FileOperations::readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) {
@@ -326,3 +342,5 @@ void Win32FileOperations::releaseHeldFiles() {
     for (void* file : held_) CloseHandle(file);
     held_.clear();
 }
+
+FileFailure Win32FileOperations::lastFailure() { return fileFailureOf(GetLastError()); }

@@ -40,6 +40,7 @@ public:
     bool isLinkAt(const std::string& path) override;
     bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) override;
     void releaseHeldFiles() override;
+    FileFailure lastFailure() override;
 
 private:
     std::vector<void*> held_;  // the handles holdUnchanged keeps

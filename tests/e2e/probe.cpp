@@ -17,9 +17,10 @@
 //     taskbar-created           posts the taskbar's notice that the window's
 //                               button exists, as Windows' taskbar does
 //     dialog MS                 waits for the save dialog and describes it
-//     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS]]]
+//     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS [MARK_PATH]]]]
 //                               types PATH into the save dialog and confirms;
-//                               then follows the job for up to TRACK_MS
+//                               then follows the job for up to TRACK_MS,
+//                               and says when MARK_PATH came to exist
 //     cancel MS                 waits for the save dialog and cancels it
 //     track MS                  follows a job until the buttons come back
 //     ask MS ANSWER_POLL_MS UNTIL_PATH
@@ -27,6 +28,8 @@
 //                               until UNTIL_PATH exists (says when it begins):
 //                               the same load beside a tool run without it
 //     wait-gone MS              until the main window no longer exists
+//     tip MS                    until one of the program's tooltips shows,
+//                               and its text
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
 //                               times and size, as Windows tells them
@@ -160,9 +163,11 @@ std::string answersJson(const std::vector<AnswerTime>& answers, long long unansw
 // message, no colour), and how long each answer took is recorded: whether
 // the window keeps answering throughout the job, both as measured and less
 // the time Wine's server answered no program (see ServerWatch). With an
-// `until` path, following also ends once that file exists.
+// `until` path, following also ends once that file exists. With a `mark`
+// path, the first look that finds it there is recorded (the driver makes it
+// as it presses a key).
 std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPollMs = 0,
-                     const std::wstring& until = std::wstring())
+                     const std::wstring& until = std::wstring(), const std::wstring& mark = std::wstring())
 {
     DWORD start = GetTickCount();
     std::string states = "[";
@@ -173,6 +178,11 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
     DWORD nextAsk = start, ended = start;
     const HWND startButton = GetDlgItem(main, kStartPacking);
     std::vector<AnswerTime> answerTimes;
+    long long markedAt = -1;
+    auto lookForMark = [&] {
+        if (!mark.empty() && markedAt < 0 && GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES)
+            markedAt = (long long)(GetTickCount() - start);
+    };
     std::unique_ptr<ServerWatch> server;
     if (answerPollMs) server.reset(new ServerWatch);
     for (;;) {
@@ -180,6 +190,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
             gone = true;
             break;
         }
+        lookForMark();
         int buttons = enabledButtons(main);
         const bool done = seenDisabled && buttons == 7;
         if (done) ended = GetTickCount();
@@ -229,6 +240,7 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
                 LONG left = (LONG)(nextAsk - GetTickCount());
                 if (left <= 0) break;
                 Sleep(left < (LONG)kEndPollMs ? (DWORD)left : kEndPollMs);
+                lookForMark();
                 const bool enabled = IsWindowEnabled(startButton) != 0;
                 if (seenDisabled && enabled) break;
             }
@@ -245,8 +257,33 @@ std::string trackJob(HWND main, DWORD ms, DWORD quietPollMs = 0, DWORD answerPol
         .add("seen_disabled", seenDisabled ? 1 : 0)
         .add("gone", gone ? 1 : 0)
         .add("elapsed_ms", (long long)(ended - start))
+        .add("marked_at_ms", markedAt)
         .addRaw("states", states + "]");
     return o.str();
+}
+
+struct TipSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK matchTip(HWND hwnd, LPARAM lp)
+{
+    auto* search = reinterpret_cast<TipSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->pid || !IsWindowVisible(hwnd) || className(hwnd) != L"tooltips_class32") return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+// A visible tooltip window of the program's process, or nullptr.
+HWND shownTooltip(HWND main)
+{
+    TipSearch search = {0, nullptr};
+    GetWindowThreadProcessId(main, &search.pid);
+    EnumWindows(matchTip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void postKey(HWND target, WPARAM vk)
@@ -442,7 +479,9 @@ int main()
         JsonObject o;
         o.addRaw("dialog", described).add("closed", closed ? 1 : 0);
         DWORD trackMs = command == "save" ? (DWORD)number(2) : 0;
-        if (closed && trackMs) o.addRaw("track", trackJob(main, trackMs, (DWORD)number(3), (DWORD)number(4)));
+        if (closed && trackMs)
+            o.addRaw("track", trackJob(main, trackMs, (DWORD)number(3), (DWORD)number(4), std::wstring(),
+                                       wideFromUtf8(arg(5))));
         printLine(o.str());
         return closed ? 0 : 1;
     }
@@ -453,6 +492,20 @@ int main()
     if (command == "ask") {
         printLine("{\"asking\":1}");
         printLine(trackJob(main, (DWORD)number(0), 0, (DWORD)number(1), wideFromUtf8(arg(2))));
+        return 0;
+    }
+    if (command == "tip") {
+        HWND tip = nullptr;
+        bool ok = waitFor((DWORD)number(0), [&] { return (tip = shownTooltip(main)) != nullptr; });
+        if (!ok) return fail("no tooltip shown");
+        // Asked of the tooltip itself: it answers with the text it shows.
+        std::wstring text(4096, L'\0');
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(tip, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                                 2000, &got))
+            return fail("the tooltip did not answer");
+        text.resize(got);
+        printLine(JsonObject().addText("tip", text).str());
         return 0;
     }
     if (command == "wait-gone") {

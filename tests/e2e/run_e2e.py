@@ -21,6 +21,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import scenarios_window  # noqa: E402,F401
 import scenarios_packing  # noqa: E402,F401
 import scenarios_staging  # noqa: E402,F401
+import scenarios_stop  # noqa: E402,F401
+import scenarios_reasons  # noqa: E402,F401
 from harness import ROOT, Harness, ScenarioFailure, Tools, chosen_win_tree  # noqa: E402
 from scenario_support import SCENARIOS  # noqa: E402
 

@@ -10,6 +10,7 @@
 
 #include "../../packing/job_view.h"
 #include "../../packing/save_dialog.h"
+#include "../../packing/stop_request.h"
 #include "../../services/file_operations.h"
 #include "../../services/process_operations.h"
 
@@ -36,13 +37,15 @@ public:
     std::string tempFolderPath() override { return temp; }
     bool createDirectory(const std::string& path) override {
         log.push_back("mkdir " + path);
-        if (taken(path) || !folders.count(parentOf(path))) return false;
+        if (failsWith(path)) return false;
+        if (taken(path) || !folders.count(parentOf(path))) return fail(FileFailure::Exists);
         folders.insert(withSlash(path));
         return true;
     }
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override {
         log.push_back("write " + path);
-        if (!folders.count(parentOf(path)) || folders.count(withSlash(path))) return false;
+        if (failsWith(path)) return false;
+        if (!folders.count(parentOf(path)) || folders.count(withSlash(path))) return fail(FileFailure::Other);
         // A running tool holds its own program file.
         if (leftoverTools > 0 && memberOf(path) == "quib_tar.exe") return false;
         files[path] = File{std::string(static_cast<const char*>(bytes), size), false};
@@ -53,7 +56,7 @@ public:
         log.push_back("move " + source + " > " + target);
         if (!files.count(source) || taken(target) || !folders.count(parentOf(target)) ||
             source.compare(0, 3, target, 0, 3) != 0)
-            return false;
+            return fail(FileFailure::Other);
         files[target] = files[source];
         files.erase(source);
         return true;
@@ -61,9 +64,11 @@ public:
     bool replaceFile(const std::string& source, const std::string& target) override {
         log.push_back("replace " + source + " > " + target);
         replaceTimes.push_back(clock);
-        if (lockedUntil.count(target) && clock < lockedUntil[target]) return false;
-        if (!files.count(source) || folders.count(withSlash(target))) return false;
-        if (files.count(target) && files[target].readOnly) return false;
+        if (failsWith(target)) return false;
+        if (lockedUntil.count(target) && clock < lockedUntil[target]) return fail(FileFailure::InUse);
+        if (!files.count(source)) return fail(FileFailure::NotFound);
+        if (folders.count(withSlash(target))) return fail(FileFailure::IsFolder);
+        if (files.count(target) && files[target].readOnly) return fail(FileFailure::ReadOnly);
         files[target] = files[source];
         files.erase(source);
         return true;
@@ -125,12 +130,13 @@ public:
     bool fileFacts(const std::string& path, FileFacts& facts) override {
         facts = FileFacts();
         const std::string at = normal(path);
+        if (failsWith(at)) return false;
         if (folders.count(withSlash(at))) {
             facts.isFolder = true;
             return true;
         }
         auto found = files.find(at);
-        if (found == files.end()) return false;
+        if (found == files.end()) return fail(FileFailure::NotFound);
         facts.readOnly = found->second.readOnly;
         facts.size = found->second.bytes.size();
         facts.lastWrite = found->second.lastWrite;
@@ -143,6 +149,7 @@ public:
         if (written.count(at) || locked.count(at)) {
             facts = FileFacts();
             facts.heldForWriting = true;
+            facts.readRefused = locked.count(at) > 0;
             return files.count(at) > 0;
         }
         return fileFacts(path, facts) && !facts.isFolder;
@@ -173,7 +180,8 @@ public:
             clock += 20;
             meanwhile();
         }
-        return files.count(path) && !flushRefused;
+        if (flushRefused) return fail(FileFailure::Other);
+        return files.count(path) || fail(FileFailure::NotFound);
     }
     // The drive letter's root; links only within one drive.
     std::string volumeOf(const std::string& path) override {
@@ -201,13 +209,15 @@ public:
         log.push_back("copy " + source + " > " + target);
         const std::string from = normal(source);
         auto found = files.find(from);
-        if (locked.count(from) || found == files.end() || taken(target) || !folders.count(parentOf(target)))
-            return false;
+        if (failsWith(from) || failsWith(target)) return false;
+        if (locked.count(from)) return fail(FileFailure::InUse);
+        if (found == files.end()) return fail(FileFailure::NotFound);
+        if (taken(target) || !folders.count(parentOf(target))) return fail(FileFailure::Exists);
         const std::string bytes = found->second.bytes;
         for (std::size_t done = 0; done < bytes.size();) {
             done = bytes.size() - done > pieceBytes ? done + pieceBytes : bytes.size();
             clock += msPerPiece;
-            if (!progress(done)) return false;
+            if (!progress(done)) return fail(FileFailure::Other);
         }
         files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
         readByTheJob(from);
@@ -219,7 +229,9 @@ public:
                     const std::function<void()>& meanwhile) override {
         items.clear();
         std::string folder = withSlash(behind(normal(path)));
-        if (!folders.count(folder) || locked.count(normal(path))) return false;
+        if (failsWith(normal(path))) return false;
+        if (!folders.count(folder)) return fail(FileFailure::NotFound);
+        if (locked.count(normal(path))) return fail(FileFailure::AccessDenied);
         for (const auto& file : files)
             if (isChild(file.first, folder)) {
                 items.push_back(FolderItem{file.first.substr(folder.size()), false, false, file.second.readOnly,
@@ -264,6 +276,17 @@ public:
     bool isLinkAt(const std::string& path) override {
         const std::string at = withoutSlash(normal(path));
         return links.count(at) || linkTargets.count(at);
+    }
+    FileFailure lastFailure() override { return failure; }
+    // Records what a failed operation met; false, for its result.
+    bool fail(FileFailure met) {
+        failure = met;
+        return false;
+    }
+    // A failure injected for `path`, as Windows answers it.
+    bool failsWith(const std::string& path) {
+        const auto injected = failing.find(path);
+        return injected != failing.end() && !fail(injected->second);
     }
 
     bool holdUnchanged(const std::string& path, const void* bytes, std::size_t size) override {
@@ -322,6 +345,7 @@ public:
         eventLogIndex.push_back(static_cast<std::ptrdiff_t>(log.size()));
         log.push_back("events");
         if (onEvents) onEvents();
+        if (stopAtEvent && eventTimes.size() == stopAtEvent) stop.request();
     }
     // One step after another, as one thread takes them; last first when
     // `stepsBackwards`, as other threads may.
@@ -336,6 +360,13 @@ public:
     bool endToolProcess(const std::string& toolPath) override {
         log.push_back("kill " + toolPath);
         killTimes.push_back(clock);
+        // This job's tool, still running: its interpreter writes the
+        // failure in the marker and ends.
+        if (started && !scriptEnded && waits < toolRunsAtWait && toolPath == std::string(kTemp) + "tar_tools\\quib_tar.exe") {
+            files[std::string(kTemp) + "tar_tools\\quib"] = File{"1 \r\n", false};
+            endScript();
+            return true;
+        }
         if (leftoverTools == 0 || toolPath != std::string(kTemp) + "tar_tools\\quib_tar.exe") return false;
         --leftoverTools;
         return true;
@@ -354,6 +385,7 @@ public:
         progress.push_back(position);
     }
     void setProgressFailed(bool failed) override { log.push_back(failed ? "failed" : "not failed"); }
+    void showReport(const JobReport& shown) override { reports.push_back(shown); }
     void showMissingEntry(int row) override {
         log.push_back("show row " + std::to_string(row));
         shownRows.push_back(row);
@@ -598,4 +630,9 @@ public:
     bool stepsBackwards = false;
     bool scriptEnded = false;
     bool lockRefused = false;
+    std::map<std::string, FileFailure> failing;  // what an operation on the path meets
+    FileFailure failure = FileFailure::None;
+    StopRequest stop;
+    std::size_t stopAtEvent = 0;  // the dispatch, counted from 1, that asks for a stop
+    std::vector<JobReport> reports;  // as shown, one as the job starts
 };

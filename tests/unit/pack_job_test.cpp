@@ -51,7 +51,7 @@ protected:
     FakeListRows rows;
     FileList files{rows};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload};
+    PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
 };
 
 TEST_F(PackJobTest, EmptyListShowsNoDialog) {
@@ -751,7 +751,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         FakeListRows listRows;
         FileList list{listRows};
         for (const std::string& path : row.dropped) list.addFile(path);
-        PackJob job{list, sys, sys, sys, sys, kPayload};
+        PackJob job{list, sys, sys, sys, sys, kPayload, sys.stop};
         job.run();
         EXPECT_EQ(sys.log.back(), "buttons on");
         const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");
@@ -842,21 +842,19 @@ TEST_F(PackJobTest, WhatTheScriptRunsIsHeldFromItsWritingUntilTheScriptHasEnded)
 
 // A file put in place of the job's between its writing and its holding is
 // never run: red, the destination as it was, the work folder removed.
-TEST_F(FailedJob, WorkFileReplacedBeforeItIsHeldIsNeverRun) {
-    for (const char* name : {"quib_tar.exe", "helper.dll", "names", "tar.bat"}) {
-        SCOPED_TRACE(name);
-        sys = FakePlatform();
-        sys.files["D:\\src\\a.txt"] = {"alpha", false};
-        sys.files["D:\\src\\b c.txt"] = {"bravo", true};
-        sys.files["D:\\out\\backup.tar"] = {"old", false};
-        sys.answer = "D:\\out\\backup";
-        sys.swappedBeforeHold.insert(name);
-        run();
-        EXPECT_LT(sys.indexOf("start " + kWork + "tar.bat"), 0);
-        EXPECT_TRUE(sys.held.empty());
-        expectFailure();
-    }
+class WorkFileSwapped : public FailedJob, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WorkFileSwapped, BeforeItIsHeldIsNeverRun) {
+    sys.files["D:\\out\\backup.tar"] = {"old", false};
+    sys.swappedBeforeHold.insert(GetParam());
+    run();
+    EXPECT_LT(sys.indexOf("start " + kWork + "tar.bat"), 0);
+    EXPECT_TRUE(sys.held.empty());
+    expectFailure();
 }
+
+INSTANTIATE_TEST_SUITE_P(WhatTheScriptRuns, WorkFileSwapped,
+                         ::testing::Values("quib_tar.exe", "helper.dll", "names", "tar.bat"));
 
 TEST_F(PackJobTest, ToolIsLookedInOnAtItsOwnPaceWhateverTheInput) {
     // Two seconds of the tool, input every millisecond meanwhile.

@@ -58,7 +58,7 @@ struct StagedJob {
     FakeListRows rows;
     FileList files{rows};
     FakePlatform sys;
-    PackJob job{files, sys, sys, sys, sys, kPayload};
+    PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
     std::string names, script;
     std::vector<std::string> staged;  // as the tool finds it
 };
@@ -587,7 +587,7 @@ TEST(ToolNames, AreTheUtf8TextOfTheStagedNamesAndALoneSurrogateIsNotPacked) {
         FakeListRows listRows;
         FileList list{listRows};
         for (const std::string& name : row.dropped) list.addFile("D:\\src\\" + name);
-        PackJob job{list, sys, sys, sys, sys, kPayload};
+        PackJob job{list, sys, sys, sys, sys, kPayload, sys.stop};
         job.run();
         EXPECT_EQ(names, row.names);
         EXPECT_EQ(sys.shownRows, row.shownRows);

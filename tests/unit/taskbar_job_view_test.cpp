@@ -65,7 +65,7 @@ protected:
         EXPECT_EQ(values, sys.progress.size());
         EXPECT_GT(values, 2u);
     }
-    void run() { PackJob(files, sys, view, sys, sys, kPayload).run(); }
+    void run() { PackJob(files, sys, view, sys, sys, kPayload, sys.stop).run(); }
 
     FakeListRows rows;
     FileList files{rows};
@@ -144,19 +144,29 @@ TEST_F(TaskbarOfAJob, RefusedJobIsRed) {
     EXPECT_EQ(calls.back(), "buttons on");
 }
 
-// A stopped job, as the window's view sees one: values while it ran, then
-// the bar back to 0 and the buttons back. The button is cleared, and a red
-// one from an earlier job does not come back.
+// A job stopped while the tool runs, after a red one: values while it ran,
+// then the bar back to 0 and the button cleared; the red does not come back.
 TEST_F(TaskbarOfAJob, StoppedJobClearsTheButton) {
-    view.setButtonsEnabled(false);
-    view.setProgressFailed(false);
-    view.setProgress(20);
-    view.setProgress(35);
-    view.showStopped();
-    view.setButtonsEnabled(true);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"buttons off", "taskbar normal", "not failed", "progress 20",
-                                                 "taskbar 20/100", "progress 35", "taskbar 35/100", "stopped",
-                                                 "taskbar none", "buttons on", "taskbar none"}));
+    sys.tool = FakePlatform::Tool::WritesMarkerOnly;
+    run();
+    sys.log.clear();
+    sys.progress.clear();
+    sys.tool = FakePlatform::Tool::Packs;
+    sys.toolRunsAtWait = 2000;
+    sys.onEvents = [this] {
+        if (sys.indexOf(std::string("start ") + FakePlatform::kTemp + "tar_tools\\tar.bat") >= 0) sys.stop.request();
+    };
+    run();
+    sys.onEvents = nullptr;
+    const std::vector<std::string> calls = shown();
+    ASSERT_GE(calls.size(), 6u);
+    EXPECT_EQ((std::vector<std::string>{calls[0], calls[1], calls[2]}),
+              (std::vector<std::string>{"buttons off", "taskbar normal", "not failed"}));
+    EXPECT_EQ((std::vector<std::string>{calls[calls.size() - 4], calls[calls.size() - 3], calls[calls.size() - 2],
+                                        calls.back()}),
+              (std::vector<std::string>{"stopped", "taskbar none", "buttons on", "taskbar none"}));
+    expectValuesFollowTheBar();
+    EXPECT_EQ(sys.countOf("taskbar error"), 0u);
 }
 
 TEST_F(TaskbarOfAJob, CancelledDialogTouchesNoButton) {

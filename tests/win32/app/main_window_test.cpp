@@ -66,6 +66,7 @@ public:
     bool listFolder(const std::string&, std::vector<FolderItem>&, const std::function<void()>&) override {
         return look();
     }
+    FileFailure lastFailure() override { return FileFailure::Other; }
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
     std::string longPathOf(const std::string&) override { return std::string(); }
     std::string redirectedSystemFolder() override { return std::string(); }

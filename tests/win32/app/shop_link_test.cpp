@@ -163,7 +163,8 @@ protected:
     DialogWindow window;
     PushButton deleteSelected, deleteAll, startPacking;
     ListBox fileList;
-    ControlJobView view{deleteSelected, deleteAll, startPacking, progress, fileList};
+    JobTips tips;
+    ControlJobView view{deleteSelected, deleteAll, startPacking, progress, fileList, tips};
 
     INT_PTR run(const std::function<void(HWND)>& body) {
         return runMainTemplateWhileShown(

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "../services/file_operations.h"
+#include "job_report.h"
+
+// The reasons a job gives, read from what the file system answered.
+
+// An entry's file or folder named `name` could not be read or staged.
+EntryReason entryReasonOf(FileFailure failure, const std::string& name);
+// The archive could not be put at the destination.
+JobReason destinationReasonOf(FileFailure failure);
+// The tool, the script or the names could not be written to the work folder.
+JobReason workFolderReasonOf(FileFailure failure);

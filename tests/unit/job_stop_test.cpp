@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "../../packing/pack_job.h"
+#include "fake_list_rows.h"
+#include "fake_platform.h"
+
+namespace {
+
+const unsigned char kToolBytes[] = {'M', 'Z'};
+const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes}};
+const ToolPayload kPayload{kFiles, 1};
+
+const std::string kWork = "C:\\temp\\tar_tools\\";
+const std::string kStaged = kWork + "files\\0\\";
+const std::string kEndTool = "kill " + kWork + "quib_tar.exe";
+const std::string kDestination = "D:\\out\\backup.tar";
+const std::string kWaiting = "D:\\out\\~1";
+
+// A job with an older archive at its destination, stopped at one of its
+// stages: the moment is the first dispatch at which `reached` holds.
+struct StopCase {
+    const char* name;
+    std::function<void(FakePlatform&)> arrange;
+    std::function<bool(const FakePlatform&)> reached;
+};
+
+bool logged(const FakePlatform& sys, const std::string& line) { return sys.indexOf(line) >= 0; }
+
+const StopCase kStopCases[] = {
+    {"survey", [](FakePlatform&) {}, [](const FakePlatform&) { return true; }},
+    {"staging a copy in pieces",
+     [](FakePlatform& sys) {
+         sys.pieceBytes = 100;
+         sys.msPerPiece = 30;
+     },
+     [](const FakePlatform& sys) { return logged(sys, "copy D:\\src\\a.bin > " + kStaged + "a.bin"); }},
+    {"the tool",
+     [](FakePlatform& sys) {
+         sys.toolRunsAtWait = 1000;
+         sys.archiveGrowth = std::vector<std::size_t>(999, 10);
+     },
+     [](const FakePlatform& sys) { return sys.started && sys.waits >= 3; }},
+    {"the copy onto another volume",
+     [](FakePlatform& sys) {
+         sys.pieceBytes = 2;
+         sys.msPerPiece = 60;
+     },
+     [](const FakePlatform& sys) { return logged(sys, "copy " + kWork + "archive.tar > " + kWaiting); }},
+    {"the flush", [](FakePlatform& sys) { sys.msPerFlush = 400; },
+     [](const FakePlatform& sys) { return logged(sys, "flush " + kWaiting); }},
+    {"the tries at the replace",
+     [](FakePlatform& sys) { sys.lockedUntil[kDestination] = FakePlatform::kNever; },
+     [](const FakePlatform& sys) { return sys.replaceTimes.size() >= 2; }},
+};
+
+class StoppedJob : public ::testing::TestWithParam<StopCase> {
+protected:
+    StoppedJob() {
+        sys.files["D:\\src\\a.bin"] = {std::string(1000, 'a'), false};
+        sys.files["D:\\src\\b.txt"] = {"bravo", false};
+        sys.files[kDestination] = {"old", false};
+        files.onFilesDropped("D:\\src\\a.bin\r\nD:\\src\\b.txt");
+        sys.answer = "D:\\out\\backup";
+    }
+
+    // Runs the job, asking for a stop at the first dispatch where `reached`
+    // holds; the clock as it was asked.
+    unsigned long long runStoppedWhen(const std::function<bool(const FakePlatform&)>& reached) {
+        unsigned long long askedAt = FakePlatform::kNever;
+        sys.onEvents = [&] {
+            if (askedAt == FakePlatform::kNever && reached(sys)) {
+                askedAt = sys.clock;
+                sys.stop.request();
+            }
+        };
+        job.run();
+        sys.onEvents = nullptr;
+        return askedAt;
+    }
+
+    FakeListRows rows;
+    FileList files{rows};
+    FakePlatform sys;
+    PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
+};
+
+TEST_P(StoppedJob, UndoesWhatItBeganWithinASecondAndLeavesTheDestinationAsItWas) {
+    GetParam().arrange(sys);
+    const unsigned long long askedAt = runStoppedWhen(GetParam().reached);
+    ASSERT_NE(askedAt, FakePlatform::kNever) << "the stage was never reached";
+    EXPECT_LE(sys.clock - askedAt, 1000u);
+
+    EXPECT_EQ(sys.files[kDestination].bytes, "old");
+    EXPECT_FALSE(sys.exists(kWaiting));
+    EXPECT_FALSE(sys.exists(kWork));
+    // Shown as stopped, not as failed, and no row selected.
+    EXPECT_EQ(sys.countOf("stopped"), 1u);
+    EXPECT_EQ(sys.countOf("failed"), 0u);
+    EXPECT_TRUE(sys.shownRows.empty());
+    EXPECT_EQ(sys.log.back(), "buttons on");
+    // Shown at once; the buttons come back once what it began is undone.
+    EXPECT_LT(sys.indexOf("stopped"), sys.indexOf("deltree " + kWork, static_cast<std::size_t>(sys.indexOf("stopped"))));
+    EXPECT_LT(sys.indexOf("unlock"), sys.indexOf("buttons on"));
+    ASSERT_FALSE(sys.reports.empty());
+    EXPECT_EQ(sys.reports.back().job, JobReason::Stopped);
+    EXPECT_EQ(files.size(), 2u);
+    // The user's files are as they were.
+    EXPECT_EQ(sys.files["D:\\src\\a.bin"].bytes, std::string(1000, 'a'));
+    EXPECT_EQ(sys.files["D:\\src\\b.txt"].bytes, "bravo");
+}
+
+TEST_P(StoppedJob, NextJobRunsToItsEnd) {
+    GetParam().arrange(sys);
+    runStoppedWhen(GetParam().reached);
+    sys.lockedUntil.clear();
+    sys.log.clear();
+    sys.progress.clear();
+    job.run();
+    EXPECT_EQ(sys.progress.back(), 100);
+    EXPECT_EQ(sys.files[kDestination].bytes, "tar of 2");
+    EXPECT_EQ(sys.countOf("stopped"), 0u);
+    EXPECT_TRUE(sys.reports.back().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StoppedJob, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+class StopRequestTest : public StoppedJob {};
+
+TEST_F(StopRequestTest, StageByStageTheJobGoesNoFurther) {
+    // In the survey: nothing staged, no tool.
+    runStoppedWhen([](const FakePlatform&) { return true; });
+    EXPECT_EQ(sys.indexOf("copy D:\\src\\a.bin > " + kStaged + "a.bin"), -1);
+    EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat"), -1);
+}
+
+TEST_F(StopRequestTest, ToolAndItsInterpreterAreEndedBeforeTheCleanUp) {
+    sys.toolRunsAtWait = 1000;
+    sys.archiveGrowth = std::vector<std::size_t>(999, 10);
+    runStoppedWhen([](const FakePlatform& s) { return s.started && s.waits >= 3; });
+    const std::ptrdiff_t kill = sys.indexOf(kEndTool, static_cast<std::size_t>(sys.indexOf("start " + kWork + "tar.bat")));
+    ASSERT_GE(kill, 0);
+    EXPECT_LT(kill, sys.indexOf("script ended"));
+    EXPECT_LT(sys.indexOf("script ended"), sys.indexOf("close"));
+    EXPECT_LT(sys.indexOf("close"), sys.indexOf("deltree " + kWork, static_cast<std::size_t>(kill)));
+    EXPECT_EQ(sys.indexOf("tool ran"), -1);
+}
+
+TEST_F(StopRequestTest, FlushIsLetFinishAndNothingReplacedAfterIt) {
+    sys.msPerFlush = 400;
+    runStoppedWhen([](const FakePlatform& s) { return logged(s, "flush " + kWaiting); });
+    // The flush's 400 ms all ran: twenty words from it.
+    EXPECT_GE(sys.clock, 400u);
+    EXPECT_EQ(sys.countOf("flush " + kWaiting), 1u);
+    EXPECT_EQ(sys.indexOf("replace " + kWaiting + " > " + kDestination), -1);
+    EXPECT_GE(sys.indexOf("delete " + kWaiting), 0);
+}
+
+TEST_F(StopRequestTest, ComesTooLateOnceTheArchiveHasTakenItsPlace) {
+    // The clean-up after the replace dispatches events between its staging
+    // folders (64 entries each): asked then.
+    std::string dropped;
+    for (int i = 0; i < 70; ++i) {
+        const std::string path = "D:\\src\\n" + std::to_string(i);
+        sys.files[path] = {"n", false};
+        dropped += "\r\n" + path;
+    }
+    files.onFilesDropped(dropped.substr(2));
+    sys.msPerTreeDeletion = 60;
+    runStoppedWhen([](const FakePlatform& s) { return logged(s, "progress 95"); });
+    EXPECT_TRUE(sys.stop.requested());
+    EXPECT_EQ(sys.files[kDestination].bytes, "tar of 72");
+    EXPECT_EQ(sys.progress.back(), 100);
+    EXPECT_EQ(sys.countOf("stopped"), 0u);
+    EXPECT_TRUE(sys.reports.back().empty());
+}
+
+TEST_F(StopRequestTest, AskedBeforeTheDestinationIsChosenStopsNothing) {
+    sys.onDialog = [&] { sys.stop.request(); };
+    job.run();
+    EXPECT_EQ(sys.files[kDestination].bytes, "tar of 2");
+    EXPECT_EQ(sys.progress.back(), 100);
+}
+
+TEST_F(StopRequestTest, EndsTheWaitForAnotherInstancesJob) {
+    // The lock's wait gives up on a stop request as on a closing window.
+    sys.onLock = [&] {
+        sys.stop.request();
+        sys.lockRefused = true;
+    };
+    job.run();
+    EXPECT_EQ(sys.countOf("stopped"), 1u);
+    EXPECT_EQ(sys.countOf("failed"), 0u);
+    EXPECT_EQ(sys.indexOf("mkdir " + kWork), -1);
+    EXPECT_EQ(sys.reports.back().job, JobReason::Stopped);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// What the file operations say they met when they fail, as Windows (here
+// Wine) answers: the job's reasons are read from it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "test_support.h"
+#include "win32/win32_file_operations.h"
+
+namespace {
+
+struct FailureCase {
+    const char* what;
+    // Makes the failure happen in `scratch`; false when the call did not fail.
+    std::function<bool(Win32FileOperations&, const ScratchFolder&)> fail;
+    FileFailure met;
+};
+
+bool copies(Win32FileOperations& files, const std::string& from, const std::string& to) {
+    return files.copyInPieces(from, to, CopyLifetime::Lasting, [](unsigned long long) { return true; });
+}
+
+const FailureCase kCases[] = {
+    {"facts of a missing file",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         FileFacts facts;
+         return !files.fileFacts(s / "missing.txt", facts);
+     },
+     FileFailure::NotFound},
+    // Windows drops the dot that ends a name before it looks the name up.
+    {"a name ending in a dot, read by that name",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         FileFacts facts;
+         return !files.fileFactsForReading(s / "dot.", facts);
+     },
+     FileFailure::NotFound},
+    {"a folder that cannot be listed",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         std::vector<FolderItem> items;
+         return !files.listFolder(s / "no folder", items, [] {});
+     },
+     FileFailure::NotFound},
+    {"a copy of a file another program holds without sharing",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         writeTextFile(s / "held.txt", "held");
+         HANDLE held = CreateFileA((s / "held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         const bool failed = !copies(files, s / "held.txt", s / "copy.txt");
+         CloseHandle(held);
+         return failed;
+     },
+     FileFailure::InUse},
+    {"a copy onto a name that is taken",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         writeTextFile(s / "a.txt", "a");
+         writeTextFile(s / "b.txt", "b");
+         return !copies(files, s / "a.txt", s / "b.txt");
+     },
+     FileFailure::Exists},
+    {"a copy told to stop",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         writeTextFile(s / "a.txt", "a");
+         return !files.copyInPieces(s / "a.txt", s / "b.txt", CopyLifetime::Lasting,
+                                    [](unsigned long long) { return false; });
+     },
+     FileFailure::Other},
+    {"a replace of a read-only file",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         writeTextFile(s / "new.tar", "new");
+         writeTextFile(s / "old.tar", "old");
+         setReadOnly(s / "old.tar");
+         return !files.replaceFile(s / "new.tar", s / "old.tar");
+     },
+     FileFailure::ReadOnly},
+    {"a replace of a folder",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         writeTextFile(s / "new.tar", "new");
+         makeFolder(s / "old.tar");
+         return !files.replaceFile(s / "new.tar", s / "old.tar");
+     },
+     FileFailure::IsFolder},
+    // Access denied, as for a file the user may not write: the words for it
+    // name both.
+    {"a replace of a file another program holds without sharing",
+     [](Win32FileOperations& files, const ScratchFolder& s) {
+         writeTextFile(s / "new.tar", "new");
+         writeTextFile(s / "old.tar", "old");
+         HANDLE held = CreateFileA((s / "old.tar").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         const bool failed = !files.replaceFile(s / "new.tar", s / "old.tar");
+         CloseHandle(held);
+         return failed;
+     },
+     FileFailure::AccessDenied},
+};
+
+TEST(Win32FileFailure, EachFailedCallTellsWhatItMet) {
+    for (const FailureCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        Win32FileOperations files;
+        ASSERT_TRUE(c.fail(files, scratch));
+        EXPECT_EQ(files.lastFailure(), c.met);
+    }
+}
+
+// A program that lets nobody read the file is told from one writing it:
+// both hold it against the job's reader, only the first against every reader.
+TEST(Win32FileFailure, FactsForReadingTellAFileNobodyMayReadFromOneBeingWritten) {
+    const struct {
+        const char* what;
+        DWORD access, sharing;
+        bool readRefused;
+    } holders[] = {
+        {"reader sharing nothing", GENERIC_READ, 0, true},
+        {"writer sharing nothing", GENERIC_WRITE, 0, true},
+        {"writer letting others read", GENERIC_WRITE, FILE_SHARE_READ, false},
+        {"writer sharing everything", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        ScratchFolder scratch;
+        writeTextFile(scratch / "held.txt", "held");
+        HANDLE held = CreateFileA((scratch / "held.txt").c_str(), holder.access, holder.sharing, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Win32FileOperations files;
+        FileFacts facts;
+        EXPECT_TRUE(files.fileFactsForReading(scratch / "held.txt", facts));
+        EXPECT_TRUE(facts.heldForWriting);
+        EXPECT_EQ(facts.readRefused, holder.readRefused);
+        CloseHandle(held);
+    }
+}
+
+}  // namespace
