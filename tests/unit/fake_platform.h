@@ -248,7 +248,8 @@ public:
     // The stored spelling, short names and other paths to a folder replaced.
     std::string identityOf(const std::string& path) override {
         const std::string at = replacedPrefix(replacedPrefix(normal(path), shortNames), otherPaths);
-        return taken(at) ? upper(withSlash(at)) : std::string();
+        if (!taken(at)) return std::string();
+        return (identitiesByDrive ? upper(path.substr(0, 2)) : std::string()) + upper(withSlash(at));
     }
     bool sameName(const std::string& a, const std::string& b) override { return upper(a) == upper(b); }
     bool isLinkAt(const std::string& path) override {
@@ -512,6 +513,7 @@ public:
     bool flushRefused = false;
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
+    bool identitiesByDrive = false;  // one folder another identity through another drive letter, as under Wine
     std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     // Links whose paths the fake follows to their targets (ending in a backslash).

@@ -96,8 +96,10 @@ TEST_F(PackJobTest, StepsRunInOrder) {
     }
     EXPECT_EQ(sys.startFolder, kWork);
     // Each clean-up stops after its first pass: no tool, no folder left.
+    // The third removal is of the work folder the bounds made to look for
+    // their name in.
     EXPECT_EQ(sys.countOf(kEndTool), 2u);
-    EXPECT_EQ(sys.countOf("deltree " + kWork), 2u);
+    EXPECT_EQ(sys.countOf("deltree " + kWork), 3u);
     EXPECT_EQ(sys.files.count(kWork + "tar.bat"), 0u);
 }
 
@@ -725,6 +727,25 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
              // The drive shows what the temporary folder holds.
              s.otherPaths["Q:\\"] = temp;
          }},
+        {"destination in it through a drive whose identities differ", "Q:\\TAR_TOOLS\\x.tar", {"D:\\src\\a.txt"},
+         true, {}, [&](FakePlatform& s) {
+             s.folders.insert("Q:\\");
+             s.otherPaths["Q:\\"] = temp;
+             s.identitiesByDrive = true;
+         }},
+        {"destination deeper in it before it exists, through such a drive", "Q:\\tar_tools\\files\\x.tar",
+         {"D:\\src\\a.txt"}, true, {}, [&](FakePlatform& s) {
+             noWorkFolder(s);
+             s.folders.insert("Q:\\");
+             s.otherPaths["Q:\\"] = temp;
+             s.identitiesByDrive = true;
+         }},
+        {"destination beside it through such a drive", "Q:\\tar_tools2\\x.tar", {"D:\\src\\a.txt"}, false, {},
+         [&](FakePlatform& s) {
+             s.folders.insert({"Q:\\", temp + "tar_tools2\\"});
+             s.otherPaths["Q:\\"] = temp;
+             s.identitiesByDrive = true;
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -738,6 +759,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         if (row.prepare) row.prepare(sys);
         sys.files["D:\\src\\a.txt"] = {"alpha", false};
         const auto before = sys.files;
+        const auto foldersBefore = sys.folders;
         sys.answer = row.destination;
         FakeListRows listRows;
         FileList list{listRows};
@@ -748,6 +770,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");
         if (row.refused) {
             EXPECT_EQ(sys.files, before);
+            EXPECT_EQ(sys.folders, foldersBefore);
             EXPECT_EQ(sys.countOf("failed"), 1u);
             EXPECT_EQ(sys.shownRows, row.shownRows);
             EXPECT_EQ(sys.countOf("deltree " + sys.temp + "tar_tools\\"), 0u);
@@ -836,7 +859,7 @@ TEST_F(PackJobTest, LeftoverToolIsEndedBeforeStagingWhileLocked) {
     sys.leftoverTools = 2;
     run();
     const std::ptrdiff_t locked = sys.indexOf("lock");
-    const std::ptrdiff_t staging = sys.indexOf("mkdir " + kWork);
+    const std::ptrdiff_t staging = sys.indexOf("mkdir " + kWork + "files\\");
     ASSERT_GE(locked, 0);
     std::size_t killsBefore = 0;
     for (std::ptrdiff_t i = locked; i < staging; ++i) killsBefore += sys.log[i] == kEndTool;

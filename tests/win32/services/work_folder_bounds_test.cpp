@@ -138,3 +138,55 @@ TEST(WorkFolderBounds, HoldsTheWorkFolderTypedInAnotherCaseAndBeforeItExists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path on C: as Wine's Z: drive (the Unix root) reaches it, through the
+// prefix's drive_c; "" outside Wine or off C:.
+std::string throughTheUnixRoot(const std::string& path) {
+    char prefix[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || path.compare(0, 3, "C:\\") != 0) return std::string();
+    std::string z = std::string("Z:") + prefix + "\\drive_c\\" + path.substr(3);
+    for (char& c : z)
+        if (c == '/') c = '\\';
+    return z;
+}
+
+// Typed through Wine's Z: drive, the temporary folder cannot be spelled out
+// (Wine lists no folder into its own prefix there) and may even have another
+// volume serial: the name the bounds make in the work folder still shows
+// through that path, whether the work folder was there before or not.
+TEST(WorkFolderBounds, HoldsTheWorkFolderThroughAnotherDriveLetter) {
+    ScratchFolder scratch;
+    WideFolders folders;
+    const std::string temp = scratch / "Temp\\";
+    folders.make(temp);
+    TemporaryFolderOverride variables(temp);
+    const std::string typed = throughTheUnixRoot(temp);
+    if (typed.empty()) GTEST_SKIP() << "not under Wine";
+    struct Row {
+        std::string path;
+        bool held;
+    };
+    const Row rows[] = {
+        {typed + "tar_tools\\x.tar", true},
+        {typed + "TAR_TOOLS\\files\\deeper\\x.tar", true},
+        {typed + "tar_tools", true},
+        {typed + "tar_tools2\\x.tar", false},
+        {typed + "x.tar", false},
+    };
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "work folder there before" : "no work folder before");
+        if (made) folders.make(temp + "tar_tools");
+        {
+            WorkFolderBounds bounds(fs);
+            for (const Row& row : rows) EXPECT_EQ(bounds.holds(row.path), row.held) << row.path;
+        }
+        // What the bounds made is gone with them.
+        EXPECT_EQ(exists(temp + "tar_tools"), made);
+        if (made) EXPECT_EQ(listingOf(temp + "tar_tools"), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
