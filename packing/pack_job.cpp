@@ -245,12 +245,13 @@ PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgres
 // The destination lies on another volume: the archive is copied there in
 // pieces, so that the window keeps answering however slow that volume is.
 // The clean-up removes the original with the work folder.
-bool PackJob::copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress) {
+bool PackJob::copyBeside(const std::string& archive, const std::string& waiting, CopyLifetime lifetime,
+                         JobProgress& progress) {
     FileFacts facts;
     if (!fs_.fileFacts(archive, facts)) return false;
     // Events were dispatched while the tool ran.
     EventPacer pacer(processes_, false);
-    return fs_.copyInPieces(archive, waiting, CopyLifetime::Lasting, [&](unsigned long long copied) {
+    return fs_.copyInPieces(archive, waiting, lifetime, [&](unsigned long long copied) {
         progress.moving(copied, facts.size);
         pacer.step();
         return true;
@@ -262,24 +263,31 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
     // file already there is only replaced by a complete one.
     std::string waiting = freeNameBeside(fs_, destination);
     if (waiting.empty()) return false;
-    if (!fs_.moveFile(archive, waiting) && !copyBeside(archive, waiting, progress)) {
-        fs_.deleteFile(waiting);
-        return false;
-    }
-    progress.reach(JobProgress::kMoved);
     // The file system may record the rename before it writes the bytes: a
     // power cut or a pulled stick soon after would leave the user neither
     // the old archive nor the new one. Flushed first, only where there is
-    // an old one to lose.
-    EventPacer pacer(processes_, false);
-    if (fs_.fileExists(destination) && !fs_.flushFile(waiting, [&] { pacer.step(); })) {
-        fs_.deleteFile(waiting);
-        return false;
+    // an old one to lose; a copy as it is made, through its own handle.
+    bool flushed = !fs_.fileExists(destination);
+    if (!fs_.moveFile(archive, waiting)) {
+        if (!copyBeside(archive, waiting, flushed ? CopyLifetime::Lasting : CopyLifetime::Flushed, progress)) {
+            fs_.deleteFile(waiting);
+            return false;
+        }
+        flushed = true;
     }
+    progress.reach(JobProgress::kMoved);
 
-    const unsigned long long deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
+    // A scanner or a sync client that has just opened the new file may keep
+    // the flush out for a moment, as it may the replace.
+    EventPacer pacer(processes_, false);
+    unsigned long long deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
     for (;;) {
-        if (fs_.replaceFile(waiting, destination)) {
+        if (!flushed && fs_.flushFile(waiting, [&] { pacer.step(); })) {
+            flushed = true;
+            // A flush of seconds leaves the replace its own second.
+            deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
+        }
+        if (flushed && fs_.replaceFile(waiting, destination)) {
             progress.reach(JobProgress::kReplaced);
             return true;
         }

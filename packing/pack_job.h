@@ -41,7 +41,8 @@ private:
     bool stage(std::size_t count, EntryStaging& staging, JobProgress& progress);
     ToolRun runScript(unsigned long long expectedBytes, JobProgress& progress);
     bool putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress);
-    bool copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress);
+    bool copyBeside(const std::string& archive, const std::string& waiting, CopyLifetime lifetime,
+                    JobProgress& progress);
 
     const FileList& files_;
     SaveDialog& dialog_;

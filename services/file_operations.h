@@ -33,8 +33,9 @@ struct FileFacts {
 using CopyProgress = std::function<bool(unsigned long long copied)>;
 
 // What becomes of a copy: read once and deleted (the system may then keep
-// it in memory only), or kept where it is.
-enum class CopyLifetime { Temporary, Lasting };
+// it in memory only), kept where it is, or kept and on its disk before the
+// copy returns (it is to replace a file that would otherwise be lost).
+enum class CopyLifetime { Temporary, Lasting, Flushed };
 
 // How an attempt at a second name for a file ended.
 enum class LinkResult {
@@ -89,9 +90,12 @@ public:
     // Unavailable while another program has it open for writing.
     virtual LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) = 0;
     // A new file at `target` with the source's bytes and last-write time,
-    // copied piece by piece, `progress` told after each piece. The copy is
-    // never read-only. Fails when something is at the target already or
-    // `progress` says stop; a failed copy leaves nothing at the target.
+    // copied piece by piece, `progress` told on the caller's thread the
+    // count copied as pieces end (two that end close together may be told
+    // as one), and the same count again every few milliseconds while a
+    // piece takes long. The copy is never read-only. Fails when something
+    // is at the target already or `progress` says stop; a failed copy leaves
+    // nothing at the target.
     virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                               const CopyProgress& progress) = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.

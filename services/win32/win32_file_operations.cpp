@@ -92,7 +92,10 @@ const DWORD kFlushTellMilliseconds = 20;
 }  // namespace
 
 bool Win32FileOperations::flushFile(const std::string& path, const std::function<void()>& meanwhile) {
-    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Shared with whatever else has the new file open (a scanner, a sync
+    // client): only one that lets no writer in keeps the flush out.
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     // On a thread of its own: the caller's window keeps answering while

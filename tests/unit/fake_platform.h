@@ -158,9 +158,11 @@ public:
         if (known && !facts.heldForWriting && staged != files.end() && !staged->second.readOnly) files.erase(staged);
         return known;
     }
-    // Takes `msPerFlush`, telling every 20 ms.
+    // Takes `msPerFlush`, telling every 20 ms; kept out while another
+    // program holds the file (`lockedUntil`).
     bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override {
         log.push_back("flush " + path);
+        if (lockedUntil.count(path) && clock < lockedUntil[path]) return false;
         for (unsigned spent = 0; spent < msPerFlush; spent += 20) {
             clock += 20;
             meanwhile();
@@ -185,7 +187,10 @@ public:
         fileFacts(from, facts);
         return LinkResult::Made;
     }
-    // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`.
+    // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`, and
+    // a longer piece is told every 20 ms meanwhile. A flushed copy is then
+    // flushed as flushFile flushes, through its own handle, which nobody
+    // else holds.
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override {
         log.push_back("copy " + source + " > " + target);
@@ -195,9 +200,22 @@ public:
             return false;
         const std::string bytes = found->second.bytes;
         for (std::size_t done = 0; done < bytes.size();) {
+            unsigned left = msPerPiece;
+            for (; left > 20; left -= 20) {
+                clock += 20;
+                if (!progress(done)) return false;
+            }
+            clock += left;
             done = bytes.size() - done > pieceBytes ? done + pieceBytes : bytes.size();
-            clock += msPerPiece;
             if (!progress(done)) return false;
+        }
+        if (lifetime == CopyLifetime::Flushed) {
+            log.push_back("flush as copied " + target);
+            for (unsigned spent = 0; spent < msPerFlush; spent += 20) {
+                clock += 20;
+                if (!progress(bytes.size())) return false;
+            }
+            if (flushRefused) return false;
         }
         files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
         readByTheJob(from);

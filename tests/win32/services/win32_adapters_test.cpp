@@ -381,6 +381,39 @@ TEST(Win32FileOperations, FlushFileWritesWhatAFileHoldsOnlyWhereItExists) {
     EXPECT_FALSE(files.flushFile(scratch / "missing.tar", meanwhile));
 }
 
+// A scanner or a sync client may open the new archive just as it is to be
+// flushed: only a holder that lets no writer in keeps the flush out (and the
+// job tries again for a while).
+TEST(Win32FileOperations, FlushFileGoesThroughEveryHolderThatLetsAWriterIn) {
+    struct FlushHolder {
+        const char* what;
+        DWORD access;
+        DWORD sharing;
+        bool flushed;
+    };
+    const FlushHolder holders[] = {
+        {"reader sharing everything", GENERIC_READ, kShareAll, true},
+        {"writer sharing everything", GENERIC_WRITE, kShareAll, true},
+        {"reader and deleter sharing everything", GENERIC_READ | DELETE, kShareAll, true},
+        {"reader sharing read and write", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"reader sharing read only", GENERIC_READ, FILE_SHARE_READ, false},
+        {"reader sharing nothing", GENERIC_READ, 0, false},
+    };
+    for (const FlushHolder& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        ScratchFolder scratch;
+        writeTextFile(scratch / "~1", "new archive");
+        HANDLE held = CreateFileA((scratch / "~1").c_str(), holder.access, holder.sharing, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Win32FileOperations files;
+        EXPECT_EQ(files.flushFile(scratch / "~1", [] {}), holder.flushed);
+        CloseHandle(held);
+        EXPECT_EQ(readTextFile(scratch / "~1"), "new archive");
+        EXPECT_TRUE(files.flushFile(scratch / "~1", [] {}));
+    }
+}
+
 TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.what);
@@ -430,7 +463,14 @@ TEST(Win32FileOperations, CopyInPiecesTellsEachPieceAndKeepsBytesAndLastWriteTim
                                        return true;
                                    }));
     EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
-    EXPECT_EQ(told, (std::vector<unsigned long long>{kCopyPieceBytes, 2 * kCopyPieceBytes, bytes.size()}));
+    // Told as the pieces end, on this thread: a count may come again while
+    // a piece takes long, and two pieces that end between two looks are told
+    // as one.
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), bytes.size());
+    for (unsigned long long count : told)
+        EXPECT_TRUE(count % kCopyPieceBytes == 0 || count == bytes.size()) << count;
     const FILETIME copied = lastWriteOf(scratch / "copy.bin");
     EXPECT_EQ(copied.dwLowDateTime, old.dwLowDateTime);
     EXPECT_EQ(copied.dwHighDateTime, old.dwHighDateTime);
@@ -451,6 +491,49 @@ TEST(Win32FileOperations, CopyInPiecesReplacesNothingAndLeavesNothingWhenStopped
     EXPECT_FALSE(exists(scratch / "stopped.bin"));
     EXPECT_FALSE(files.copyInPieces(scratch / "missing.bin", scratch / "none.bin", CopyLifetime::Lasting, go));
     EXPECT_FALSE(exists(scratch / "none.bin"));
+    // Flushed through its own handle before it is let go.
+    EXPECT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "flushed.bin", CopyLifetime::Flushed, go));
+    EXPECT_EQ(readTextFile(scratch / "flushed.bin"), std::string(kCopyPieceBytes + 1, 's'));
+}
+
+// A read of the second piece that takes a second and a half, as a file kept
+// only in the cloud is fetched inside one read. (Wine offers no slow path:
+// a pipe tells no file time, and a locked range does not hold a read back.)
+BOOL readSecondPieceSlowly(HANDLE file, void* bytes, DWORD size, DWORD* read) {
+    LARGE_INTEGER at = {};
+    SetFilePointerEx(file, at, &at, FILE_CURRENT);
+    if (at.QuadPart == static_cast<LONGLONG>(kCopyPieceBytes)) Sleep(1500);
+    return ReadFile(file, bytes, size, read, nullptr);
+}
+
+// The reads and writes are made on a thread of their own: while one read
+// waits, the caller is told every few milliseconds (the count it has), so
+// the window it dispatches for keeps answering.
+TEST(Win32FileOperations, CopyInPiecesTellsTheCallerWhileAReadWaits) {
+    ScratchFolder scratch;
+    const std::string bytes(2 * kCopyPieceBytes + 100, 'p');
+    writeTextFile(scratch / "source.bin", bytes);
+    std::vector<std::pair<DWORD, unsigned long long>> told;
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(copyFileInPieces(wideOf(scratch / "source.bin"), wideOf(scratch / "copy.bin"),
+                                 CopyLifetime::Temporary,
+                                 [&](unsigned long long copied) {
+                                     told.push_back({GetTickCount(), copied});
+                                     return true;
+                                 },
+                                 readSecondPieceSlowly));
+    EXPECT_GE(GetTickCount() - start, 1400u);
+    EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().second, bytes.size());
+    DWORD last = start;
+    for (const auto& tell : told) {
+        EXPECT_LE(tell.first - last, 250u) << (tell.first - start) << " ms in, " << tell.second << " bytes";
+        last = tell.first;
+    }
+    std::size_t waiting = 0;
+    for (const auto& tell : told) waiting += tell.second == kCopyPieceBytes;
+    EXPECT_GE(waiting, 1500u / 250u);
 }
 
 // A staged tree may be as deep as its source allows: every operation the

@@ -185,7 +185,9 @@ TEST(WorkFolderBounds, HoldsTheWorkFolderThroughAnotherDriveLetter) {
         }
         // What the bounds made is gone with them.
         EXPECT_EQ(exists(temp + "tar_tools"), made);
-        if (made) EXPECT_EQ(listingOf(temp + "tar_tools"), std::vector<std::string>{});
+        if (made) {
+            EXPECT_EQ(listingOf(temp + "tar_tools"), std::vector<std::string>{});
+        }
     }
 }
 
