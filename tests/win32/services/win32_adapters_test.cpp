@@ -10,6 +10,7 @@
 #include "../../../packing/job_script.h"
 #include "test_support.h"
 #include "win32/batch_start.h"
+#include "win32/file_permissions.h"
 #include "win32/handle_link.h"
 #include "win32/piece_copy.h"
 #include "win32/reparse_link.h"
@@ -104,6 +105,52 @@ TEST(Win32FileOperations, ReplacedFileKeepsItsPermissionsANewOneTakesItsFolders)
     ASSERT_TRUE(files.replaceFile(scratch / "~2", scratch / "new.tar"));
     EXPECT_EQ(readTextFile(scratch / "new.tar"), "new archive");
     EXPECT_EQ(permissionsOf(scratch / "new.tar"), folders);
+}
+
+// An empty list open to inheritance gives a file what its folder gives new
+// files; where that is nothing (the folder's entries are for folders only,
+// or it has no list at all) the file would be left to nobody, so it keeps
+// its own. No folder under Wine has such a list (Wine makes each one of the
+// Unix mode): the folder's list is stood in, the file's is Wine's own.
+TEST(FilePermissions, NewFileKeepsItsOwnWhereItsFolderGivesNewFilesNothing) {
+    struct Row {
+        const char* what;
+        const wchar_t* folderList;  // null: no list at all
+        bool taken;
+    };
+    const Row rows[] = {
+        {"no list at all", nullptr, false},
+        {"an empty list", L"D:", false},
+        {"entries for folders only", L"D:(A;CI;FA;;;WD)", false},
+        {"entries for the folder itself only", L"D:(A;;FA;;;WD)", false},
+        {"an entry for files", L"D:(A;OI;FA;;;WD)", true},
+        {"an entry for what lies below only", L"D:(A;OICIIO;FA;;;BU)", true},
+        {"folders' and files' entries apart", L"D:(A;CI;FA;;;WD)(A;OI;0x1200a9;;;WD)", true},
+    };
+    ScratchFolder scratch;
+    writeTextFile(scratch / "fresh.tar", "what the folder gives");
+    const std::wstring folders = permissionsOf(scratch / "fresh.tar");
+    const wchar_t* everyoneWrites = L"D:P(A;;FA;;;WD)";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeTextFile(scratch / "~1", "new archive");
+        setPermissions(scratch / "~1", everyoneWrites);
+        const std::wstring own = permissionsOf(scratch / "~1");
+        ASSERT_NE(own, folders);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        PACL list = nullptr;
+        if (row.folderList) {
+            ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(row.folderList, SDDL_REVISION_1,
+                                                                             &descriptor, nullptr));
+            BOOL present = FALSE, defaulted = FALSE;
+            GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+            ASSERT_TRUE(present && list);
+        }
+        takeFolderPermissionsGiven(wideOf(scratch / "~1"), list);
+        LocalFree(descriptor);
+        EXPECT_EQ(permissionsOf(scratch / "~1"), row.taken ? folders : own);
+        EXPECT_EQ(readTextFile(scratch / "~1"), "new archive");
+    }
 }
 
 TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles) {
