@@ -4,6 +4,7 @@
 
 #include "../../../packing/work_folder.h"
 #include "test_support.h"
+#include "win32/file_identity.h"
 #include "win32/wide_path.h"
 #include "win32/win32_file_operations.h"
 
@@ -86,6 +87,49 @@ TEST(identityOf, IsOneForEverySpellingOfAFolderAndAnotherForAnotherFolder) {
         EXPECT_EQ(identity == fs.identityOf(row.sameAs), row.same);
     }
     EXPECT_EQ(fs.identityOf(scratch / "missing"), "");
+}
+
+// Answers as a volume gives them: `high` and `low` the 128-bit id's halves.
+FileIdAnswers wideAnswers(unsigned long long serial, unsigned long long high, unsigned long long low) {
+    FileIdAnswers answers;
+    answers.wideAnswered = true;
+    answers.wideSerial = serial;
+    for (int i = 0; i < 8; ++i) {
+        answers.wideId[i] = static_cast<unsigned char>(low >> (8 * i));
+        answers.wideId[8 + i] = static_cast<unsigned char>(high >> (8 * i));
+    }
+    return answers;
+}
+
+FileIdAnswers indexAnswers(unsigned long serial, unsigned long long index) {
+    FileIdAnswers answers;
+    answers.serial = serial;
+    answers.index = index;
+    return answers;
+}
+
+// ReFS gives 128-bit ids whose 64-bit index "is not guaranteed to be
+// unique"; Windows 7 knows no FileIdInfo, and NTFS answers both ways. (Wine
+// 8 answers FileIdInfo for every file, its id the 64-bit index widened: the
+// other volumes' answers are stood in.)
+TEST(identityOf, PrefersThe128BitIdAndFallsBackToThe64BitIndex) {
+    const unsigned long long serial = 0x1122334455667788ull;
+    struct Row {
+        const char* what;
+        FileIdAnswers a, b;
+        bool same;
+    };
+    const Row rows[] = {
+        {"ReFS: 128-bit ids apart, their low halves alike", wideAnswers(serial, 1, 5), wideAnswers(serial, 2, 5),
+         false},
+        {"ReFS: one 128-bit id", wideAnswers(serial, 1, 5), wideAnswers(serial, 1, 5), true},
+        {"the same 128-bit id on another volume", wideAnswers(serial, 1, 5), wideAnswers(serial + 1, 1, 5), false},
+        {"Windows 7: one index", indexAnswers(0x55667788, 5), indexAnswers(0x55667788, 5), true},
+        {"Windows 7: indexes apart", indexAnswers(0x55667788, 5), indexAnswers(0x55667788, 6), false},
+        {"NTFS, asked each way", wideAnswers(serial, 0, 5), indexAnswers(0x55667788, 5), true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(identityFromAnswers(row.a) == identityFromAnswers(row.b), row.same) << row.what;
 }
 
 TEST(sameName, FoldsLetterCaseInEveryAlphabetAndNothingElse) {
