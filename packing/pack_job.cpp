@@ -158,6 +158,11 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     bool staged = stage(count, staging, progress);
     outcome.firstMissing = staging.firstMissing();
     if (!staged) return outcome;
+    // An archive larger than the destination's file system holds (a FAT
+    // stick's 4 GiB) would fail only once copied there whole: refused
+    // before the tool writes it. The archive is never smaller than expected.
+    const unsigned long long largest = fs_.largestFileOn(destination);
+    if (largest > 0 && staging.expectedArchiveBytes() > largest) return outcome;
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     const int changed = staging.firstChanged();
     if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;

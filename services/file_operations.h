@@ -85,6 +85,10 @@ public:
     // The root of the volume the path lies on, as in "C:\" or
     // "\\server\share\"; "" when it cannot be told.
     virtual std::string volumeOf(const std::string& path) = 0;
+    // The largest file, in bytes, that the file system of the volume `path`
+    // lies on can hold (a FAT volume's, 4 GiB less one byte); 0 where it
+    // sets no limit a file could meet, or cannot be told.
+    virtual unsigned long long largestFileOn(const std::string& path) = 0;
     // Gives the file at `source` the second name `target`: one file, its
     // bytes and attributes shared. `facts` are the file's as it was linked.
     // Unavailable while another program has it open for writing.

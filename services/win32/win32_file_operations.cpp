@@ -191,6 +191,18 @@ std::string Win32FileOperations::volumeOf(const std::string& path) {
     return plainPath(root);
 }
 
+unsigned long long Win32FileOperations::largestFileOn(const std::string& path) {
+    const std::string root = volumeOf(path);
+    if (root.empty()) return 0;
+    wchar_t system[MAX_PATH + 1];
+    if (!GetVolumeInformationW(widePath(root).c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
+        return 0;
+    // FAT ("FAT" for FAT12 and FAT16) keeps a file's size in 32 bits
+    // ("Supported File Systems"); the others hold more than any archive.
+    if (std::wcscmp(system, L"FAT32") == 0 || std::wcscmp(system, L"FAT") == 0) return 0xFFFFFFFFull;
+    return 0;
+}
+
 LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target,
                                                FileFacts& facts) {
     // Sharing belongs to the file, whichever name opens it. A program that

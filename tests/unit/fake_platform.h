@@ -174,6 +174,11 @@ public:
         log.push_back("volume " + path);
         return path.size() >= 3 && path[1] == ':' ? path.substr(0, 3) : std::string();
     }
+    // As `largestFiles` says for the drive.
+    unsigned long long largestFileOn(const std::string& path) override {
+        const auto limit = largestFiles.find(path.substr(0, 3));
+        return limit == largestFiles.end() ? 0 : limit->second;
+    }
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override {
         log.push_back("link " + source + " > " + target);
         facts = FileFacts();
@@ -531,7 +536,8 @@ public:
     bool flushRefused = false;
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
-    bool identitiesByDrive = false;  // one folder another identity through another drive letter, as under Wine
+    bool identitiesByDrive = false;
+    std::map<std::string, unsigned long long> largestFiles;  // by drive root, as a FAT volume limits a file  // one folder another identity through another drive letter, as under Wine
     std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     // Links whose paths the fake follows to their targets (ending in a backslash).

@@ -976,3 +976,51 @@ TEST_F(PackJobTest, CleanUpPassesThatLeaveSomethingPauseWithinABound) {
 }
 
 }  // namespace
+
+// A FAT volume holds no file of 4 GiB or more: an archive known to be larger
+// than the destination's file system holds is refused before the tool runs,
+// the old archive kept. (The limit is stood in small: the two entries make
+// an archive of one record, 10,240 bytes.)
+TEST(PackJobDestinationLimit, ArchiveLargerThanTheDestinationHoldsIsRefusedBeforeTheTool) {
+    struct Row {
+        const char* what;
+        const char* drive;
+        unsigned long long largest;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"no limit", "D:\\", 0, false},
+        {"a limit below the archive", "D:\\", 10239, true},
+        {"a limit the archive just meets", "D:\\", 10240, false},
+        {"a limit on another volume only", "C:\\", 100, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlatform sys;
+        sys.temp = FakePlatform::kTemp;
+        sys.folders.insert("D:\\src\\");
+        sys.files["D:\\src\\a.txt"] = {"alpha", false};
+        sys.files["D:\\src\\b c.txt"] = {std::string(3000, 'b'), false};
+        sys.files["D:\\out\\backup.tar"] = {"old", false};
+        sys.largestFiles[row.drive] = row.largest;
+        sys.answer = "D:\\out\\backup";
+        FakeListRows listRows;
+        FileList list{listRows};
+        list.addFile("D:\\src\\a.txt");
+        list.addFile("D:\\src\\b c.txt");
+        PackJob job{list, sys, sys, sys, sys, kPayload};
+        job.run();
+        EXPECT_EQ(sys.log.back(), "buttons on");
+        if (row.refused) {
+            EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "old");
+            EXPECT_EQ(sys.indexOf("start " + std::string(FakePlatform::kTemp) + "tar_tools\\tar.bat"), -1);
+            EXPECT_EQ(sys.countOf("failed"), 1u);
+            EXPECT_NE(sys.progress.back(), 100);
+            EXPECT_TRUE(sys.shownRows.empty());
+            EXPECT_FALSE(sys.exists(std::string(FakePlatform::kTemp) + "tar_tools\\"));
+        } else {
+            EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+            EXPECT_EQ(sys.progress.back(), 100);
+        }
+    }
+}
