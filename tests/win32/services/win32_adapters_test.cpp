@@ -255,6 +255,19 @@ TEST(Win32FileOperations, VolumeOfAPathIsItsDrivesRoot) {
     EXPECT_EQ(files.volumeOf("C:\\windows\\"), "C:\\");
 }
 
+// Wine calls every disk NTFS, whatever the Unix file system (and no FAT
+// volume can be mounted here): the FAT limit itself is shown through the
+// fake platform.
+TEST(Win32FileOperations, LargestFileOfAnNtfsVolumeIsNoLimit) {
+    ScratchFolder scratch;
+    Win32FileOperations files;
+    wchar_t system[MAX_PATH + 1] = L"";
+    ASSERT_TRUE(GetVolumeInformationW(L"C:\\", nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1));
+    ASSERT_STREQ(system, L"NTFS");
+    EXPECT_EQ(files.largestFileOn(scratch / "not there yet.tar"), 0u);
+    EXPECT_EQ(files.largestFileOn("C:\\"), 0u);
+}
+
 TEST(Win32FileOperations, LongPathOfSpellsEveryPartAsTheFileSystemHasIt) {
     ScratchFolder scratch;
     makeFolder(scratch / "Long Folder Name");
