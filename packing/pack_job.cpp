@@ -272,9 +272,10 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
     // power cut or a pulled stick soon after would leave the user neither
     // the old archive nor the new one. Flushed first, only where there is
     // an old one to lose; a copy as it is made, through its own handle.
-    bool flushed = !fs_.fileExists(destination);
+    const bool oldOne = fs_.fileExists(destination);
+    bool flushed = !oldOne;
     if (!fs_.moveFile(archive, waiting)) {
-        if (!copyBeside(archive, waiting, flushed ? CopyLifetime::Lasting : CopyLifetime::Flushed, progress)) {
+        if (!copyBeside(archive, waiting, oldOne ? CopyLifetime::Flushed : CopyLifetime::Lasting, progress)) {
             fs_.deleteFile(waiting);
             return false;
         }

@@ -28,7 +28,7 @@ private:
     HANDLE handle_;
 };
 
-// How often the caller is told while a piece takes long.
+// How often the caller is told while the copy goes on.
 const DWORD kTellMilliseconds = 20;
 
 // One copy, shared by the thread that reads and writes and the caller's,
@@ -39,8 +39,8 @@ struct Copy {
     FILETIME lastWrite;
     bool flush;
     PieceRead read;
-    HANDLE pieceDone;  // set after each piece; null where the caller's thread copies
     const CopyProgress* progress;  // told between pieces where the caller's thread copies
+    bool onCallersThread;
     std::vector<char> piece;
     std::atomic<unsigned long long> copied{0};
     std::atomic<bool> stopped{false};
@@ -56,48 +56,86 @@ bool copyBytes(Copy& copy) {
         DWORD written = 0;
         if (!WriteFile(copy.to, copy.piece.data(), read, &written, nullptr) || written != read) return false;
         copy.copied += read;
-        if (copy.pieceDone)
-            SetEvent(copy.pieceDone);
-        else if (*copy.progress && !(*copy.progress)(copy.copied.load()))
-            return false;
+        if (copy.onCallersThread && *copy.progress && !(*copy.progress)(copy.copied.load())) return false;
     }
 }
 
-DWORD WINAPI copyOnItsOwn(void* parameter) {
-    Copy& copy = *static_cast<Copy*>(parameter);
+void makeCopy(Copy& copy) {
     // The archive stores the last-write time of what it reads. A copy that
     // must be on its disk is flushed through its own handle: no other
     // program can be holding that one.
     copy.succeeded = copyBytes(copy) && SetFileTime(copy.to, nullptr, nullptr, &copy.lastWrite) &&
                      (!copy.flush || FlushFileBuffers(copy.to));
-    return 0;
 }
 
-// Until the copying thread ends: the caller is told after each piece and
-// every few milliseconds while a piece takes long (a file kept only in the
-// cloud is fetched inside one read), so that its window keeps answering.
-// A false stops the copy before its next piece; an exception thrown by the
-// progress waits for the thread before it goes on.
-void tellUntilCopied(Copy& copy, HANDLE thread, const CopyProgress& progress) {
-    const HANDLE waited[] = {thread, copy.pieceDone};
-    unsigned long long told = 0;
-    try {
-        for (;;) {
-            const DWORD woken = WaitForMultipleObjects(2, waited, FALSE, kTellMilliseconds);
-            const bool ended = woken == WAIT_OBJECT_0 || woken == WAIT_FAILED;
-            const unsigned long long copied = copy.copied.load();
-            if (ended && copied == told) break;
-            if (!copy.stopped.load() && progress && !progress(copied)) copy.stopped.store(true);
-            told = copied;
-            if (ended) break;
-        }
-    } catch (...) {
-        copy.stopped.store(true);
-        WaitForSingleObject(thread, INFINITE);
-        throw;
+// The thread that makes the copies, one after another, started at the first
+// and kept for the life of the process: a thread started for each file
+// would cost more than a small file's copy (under Wine every start is a
+// call into each loaded DLL). The caller's thread only tells the progress,
+// every few milliseconds, not after each piece, which under Wine would be
+// two calls to another process a piece. A read that takes long (a network,
+// a disk waking up, a file kept only in the cloud fetched inside one read)
+// holds this thread, not the caller's window.
+class CopyThread {
+public:
+    CopyThread() {
+        InitializeCriticalSection(&busy_);
+        start_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (start_ && done_) thread_ = CreateThread(nullptr, 0, &CopyThread::loop, this, 0, nullptr);
     }
-    // The thread uses this frame: it may not outlive it.
-    WaitForSingleObject(thread, INFINITE);
+
+    // False where it could not be started, or while it copies for another
+    // thread of the process: the caller then copies on its own.
+    bool take() { return thread_ && TryEnterCriticalSection(&busy_); }
+
+    // Once taken: the copy made there, the caller told until it is done.
+    // A false stops it before its next piece, and the caller is still told
+    // until the piece under way is done; an exception thrown by the
+    // progress waits for the copy before it goes on.
+    void run(Copy& copy, const CopyProgress& progress) {
+        copy_ = &copy;
+        SetEvent(start_);
+        unsigned long long told = 0;
+        try {
+            for (;;) {
+                const DWORD woken = WaitForSingleObject(done_, kTellMilliseconds);
+                const bool ended = woken != WAIT_TIMEOUT;
+                const unsigned long long copied = copy.copied.load();
+                if (ended && copied == told) break;
+                if (progress && !progress(copied)) copy.stopped.store(true);
+                told = copied;
+                if (ended) break;
+            }
+        } catch (...) {
+            copy.stopped.store(true);
+            WaitForSingleObject(done_, INFINITE);
+            LeaveCriticalSection(&busy_);
+            throw;
+        }
+        LeaveCriticalSection(&busy_);
+    }
+
+private:
+    static DWORD WINAPI loop(void* parameter) {
+        CopyThread& self = *static_cast<CopyThread*>(parameter);
+        for (;;) {
+            WaitForSingleObject(self.start_, INFINITE);
+            makeCopy(*self.copy_);
+            SetEvent(self.done_);
+        }
+    }
+
+    CRITICAL_SECTION busy_;
+    HANDLE start_ = nullptr;
+    HANDLE done_ = nullptr;
+    HANDLE thread_ = nullptr;
+    Copy* copy_ = nullptr;
+};
+
+CopyThread& copyThread() {
+    static CopyThread thread;
+    return thread;
 }
 
 BOOL readPiece(HANDLE file, void* bytes, DWORD size, DWORD* read) { return ReadFile(file, bytes, size, read, nullptr); }
@@ -124,22 +162,13 @@ bool copyFileInPieces(const std::wstring& source, const std::wstring& target, Co
     copy.to = to.get();
     copy.flush = lifetime == CopyLifetime::Flushed;
     copy.progress = &progress;
-    // Read and written on a thread of its own, which a slow read (a network,
-    // a disk waking up, a placeholder being fetched) holds instead of the
-    // caller's window.
-    Handle pieceDone(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    Handle thread(pieceDone.valid() ? CreateThread(nullptr, 0, copyOnItsOwn, &copy, CREATE_SUSPENDED, nullptr)
-                                    : nullptr);
+    CopyThread& thread = copyThread();
+    copy.onCallersThread = !thread.take();
     try {
-        if (thread.valid()) {
-            copy.pieceDone = pieceDone.get();
-            ResumeThread(thread.get());
-            tellUntilCopied(copy, thread.get(), progress);
-        } else {
-            // No thread to be had: copied here, the caller told between pieces.
-            copy.pieceDone = nullptr;
-            copyOnItsOwn(&copy);
-        }
+        if (copy.onCallersThread)
+            makeCopy(copy);
+        else
+            thread.run(copy, progress);
     } catch (...) {
         to.close();
         DeleteFileW(target.c_str());

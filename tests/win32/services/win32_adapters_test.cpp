@@ -568,32 +568,42 @@ BOOL readSecondPieceSlowly(HANDLE file, void* bytes, DWORD size, DWORD* read) {
 
 // The reads and writes are made on a thread of their own: while one read
 // waits, the caller is told every few milliseconds (the count it has), so
-// the window it dispatches for keeps answering.
+// the window it dispatches for keeps answering; and so it is after it said
+// stop, until the read under way is done.
 TEST(Win32FileOperations, CopyInPiecesTellsTheCallerWhileAReadWaits) {
-    ScratchFolder scratch;
-    const std::string bytes(2 * kCopyPieceBytes + 100, 'p');
-    writeTextFile(scratch / "source.bin", bytes);
-    std::vector<std::pair<DWORD, unsigned long long>> told;
-    const DWORD start = GetTickCount();
-    ASSERT_TRUE(copyFileInPieces(wideOf(scratch / "source.bin"), wideOf(scratch / "copy.bin"),
-                                 CopyLifetime::Temporary,
-                                 [&](unsigned long long copied) {
-                                     told.push_back({GetTickCount(), copied});
-                                     return true;
-                                 },
-                                 readSecondPieceSlowly));
-    EXPECT_GE(GetTickCount() - start, 1400u);
-    EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back().second, bytes.size());
-    DWORD last = start;
-    for (const auto& tell : told) {
-        EXPECT_LE(tell.first - last, 250u) << (tell.first - start) << " ms in, " << tell.second << " bytes";
-        last = tell.first;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped after the first piece" : "copied whole");
+        ScratchFolder scratch;
+        const std::string bytes(2 * kCopyPieceBytes + 100, 'p');
+        writeTextFile(scratch / "source.bin", bytes);
+        std::vector<std::pair<DWORD, unsigned long long>> told;
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(copyFileInPieces(wideOf(scratch / "source.bin"), wideOf(scratch / "copy.bin"),
+                                   CopyLifetime::Temporary,
+                                   [&](unsigned long long copied) {
+                                       told.push_back({GetTickCount(), copied});
+                                       return !stop || copied == 0;
+                                   },
+                                   readSecondPieceSlowly),
+                  !stop);
+        EXPECT_GE(GetTickCount() - start, 1400u);
+        ASSERT_FALSE(told.empty());
+        DWORD last = start;
+        for (const auto& tell : told) {
+            EXPECT_LE(tell.first - last, 250u) << (tell.first - start) << " ms in, " << tell.second << " bytes";
+            last = tell.first;
+        }
+        std::size_t waiting = 0;
+        for (const auto& tell : told) waiting += tell.second == kCopyPieceBytes;
+        EXPECT_GE(waiting, 1500u / 250u);
+        if (stop) {
+            EXPECT_FALSE(exists(scratch / "copy.bin"));
+            EXPECT_LE(told.back().second, 2 * kCopyPieceBytes);
+        } else {
+            EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
+            EXPECT_EQ(told.back().second, bytes.size());
+        }
     }
-    std::size_t waiting = 0;
-    for (const auto& tell : told) waiting += tell.second == kCopyPieceBytes;
-    EXPECT_GE(waiting, 1500u / 250u);
 }
 
 // A staged tree may be as deep as its source allows: every operation the
