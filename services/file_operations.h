@@ -95,9 +95,9 @@ public:
     virtual LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) = 0;
     // A new file at `target` with the source's bytes and last-write time,
     // copied piece by piece, `progress` told on the caller's thread the
-    // count copied as pieces end (two that end close together may be told
-    // as one), and the same count again every few milliseconds while a
-    // piece takes long. The copy is never read-only. Fails when something
+    // count copied every few milliseconds as the copy goes (the same count
+    // again while a piece takes long), and at its end. The copy is never
+    // read-only. Fails when something
     // is at the target already or `progress` says stop; a failed copy leaves
     // nothing at the target.
     virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,

@@ -40,7 +40,7 @@ struct Copy {
     bool flush;
     PieceRead read;
     const CopyProgress* progress;  // told between pieces where the caller's thread copies
-    bool onCallersThread;
+    bool onCallersThread;          // the copy thread is missing or busy
     std::vector<char> piece;
     std::atomic<unsigned long long> copied{0};
     std::atomic<bool> stopped{false};

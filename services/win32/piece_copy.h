@@ -7,8 +7,8 @@
 
 // Win32FileOperations::copyInPieces (piece_copy.cpp) copies a file in pieces
 // of this size on a thread of its own, telling its progress on the caller's
-// thread as pieces end and every few milliseconds while one takes long, so
-// the caller can keep its window answering however slow a read is. (CopyFileEx
+// thread every few milliseconds, so the caller can keep its window
+// answering however slow a read is. (CopyFileEx
 // would call a progress routine on Windows, but Wine never calls it.) The new
 // file gets the source's bytes and last-write time, marked temporary if
 // asked, and is flushed through its own handle if asked. It fails when the

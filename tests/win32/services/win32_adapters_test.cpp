@@ -517,15 +517,18 @@ TEST(Win32FileOperations, CopyInPiecesTellsEachPieceAndKeepsBytesAndLastWriteTim
 
     Win32FileOperations files;
     std::vector<unsigned long long> told;
+    bool onThisThread = true;
+    const DWORD thread = GetCurrentThreadId();
     ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", CopyLifetime::Temporary,
                                    [&](unsigned long long copied) {
+                                       onThisThread = onThisThread && GetCurrentThreadId() == thread;
                                        told.push_back(copied);
                                        return true;
                                    }));
     EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
-    // Told as the pieces end, on this thread: a count may come again while
-    // a piece takes long, and two pieces that end between two looks are told
-    // as one.
+    // Told on this thread every few milliseconds the whole pieces copied so
+    // far, and at the end the whole size.
+    EXPECT_TRUE(onThisThread);
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), bytes.size());
