@@ -39,6 +39,7 @@ std::string jobReasonText(JobReason reason) {
         case JobReason::DestinationNoRights: return "保存位置不让写入：没有权限，或文件正被其他程序使用";
         case JobReason::DestinationHeld: return "保存位置的文件正被其他程序使用";
         case JobReason::DestinationDiskFull: return "保存位置所在的磁盘已满";
+        case JobReason::DestinationTooSmallForArchive: return "保存位置的磁盘格式存不下这么大的文件";
         case JobReason::DestinationUnwritable: return "无法写入保存位置";
         case JobReason::ToolNotStarted: return "打包工具无法启动";
         case JobReason::ToolFailed: return "打包工具出错退出";

@@ -47,6 +47,9 @@ enum class JobReason {
     DestinationNoRights,
     DestinationHeld,
     DestinationDiskFull,
+    // The destination's file system holds no file as large as the archive
+    // (a FAT stick's 4 GiB).
+    DestinationTooSmallForArchive,
     DestinationUnwritable,
     ToolNotStarted,
     ToolFailed,

@@ -247,6 +247,15 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
         report.entries = staging.outcomes();
         return outcome;
     }
+    // An archive larger than the destination's file system holds (a FAT
+    // stick's 4 GiB) would fail only once copied there whole: refused
+    // before the tool writes it. The archive is never smaller than expected.
+    const unsigned long long largest = fs_.largestFileOn(destination);
+    if (largest > 0 && staging.expectedArchiveBytes() > largest) {
+        report.entries = staging.outcomes();
+        report.job = JobReason::DestinationTooSmallForArchive;
+        return outcome;
+    }
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     held.release();
     const int changed = stopped() ? -1 : staging.firstChanged();
@@ -368,12 +377,13 @@ void PackJob::endScript(ProcessOperations::ProcessHandle script) {
 // The destination lies on another volume: the archive is copied there in
 // pieces, so that the window keeps answering however slow that volume is.
 // The clean-up removes the original with the work folder.
-bool PackJob::copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress) {
+bool PackJob::copyBeside(const std::string& archive, const std::string& waiting, CopyLifetime lifetime,
+                         JobProgress& progress) {
     FileFacts facts;
     if (!fs_.fileFacts(archive, facts)) return false;
     // Events were dispatched while the tool ran.
     EventPacer pacer(processes_, false);
-    return fs_.copyInPieces(archive, waiting, CopyLifetime::Lasting, [&](unsigned long long copied) {
+    return fs_.copyInPieces(archive, waiting, lifetime, [&](unsigned long long copied) {
         progress.moving(copied, facts.size);
         pacer.step();
         return !stopped();
@@ -389,39 +399,44 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
         report.job = JobReason::DestinationUnwritable;
         return false;
     }
-    if (!fs_.moveFile(archive, waiting) && !copyBeside(archive, waiting, progress)) {
-        report.job = destinationReasonOf(fs_.lastFailure());
-        fs_.deleteFile(waiting);
-        return false;
-    }
-    progress.reach(JobProgress::kMoved);
     // The file system may record the rename before it writes the bytes: a
     // power cut or a pulled stick soon after would leave the user neither
     // the old archive nor the new one. Flushed first, only where there is
-    // an old one to lose. A flush cannot be cut short: a stop request made
-    // meanwhile is taken once it returns.
-    EventPacer pacer(processes_, false);
-    if (!stopped() && fs_.fileExists(destination) && !fs_.flushFile(waiting, [&] { pacer.step(); }))
-        report.job = destinationReasonOf(fs_.lastFailure());
-    if (stopped() || report.job != JobReason::None) {
-        fs_.deleteFile(waiting);
-        return false;
+    // an old one to lose; a copy as it is made, through its own handle.
+    const bool oldOne = fs_.fileExists(destination);
+    bool flushed = !oldOne;
+    if (!fs_.moveFile(archive, waiting)) {
+        if (!copyBeside(archive, waiting, oldOne ? CopyLifetime::Flushed : CopyLifetime::Lasting, progress)) {
+            report.job = destinationReasonOf(fs_.lastFailure());
+            fs_.deleteFile(waiting);
+            return false;
+        }
+        flushed = true;
     }
+    progress.reach(JobProgress::kMoved);
 
-    const unsigned long long deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
-    for (;;) {
-        if (fs_.replaceFile(waiting, destination)) {
+    // A scanner or a sync client that has just opened the new file may keep
+    // the flush out for a moment, as it may the replace. A flush cannot be
+    // cut short: a stop request made meanwhile is taken once it returns.
+    EventPacer pacer(processes_, false);
+    unsigned long long deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
+    while (!stopped()) {
+        if (!flushed && fs_.flushFile(waiting, [&] { pacer.step(); })) {
+            flushed = true;
+            // A flush of seconds leaves the replace its own second.
+            deadline = processes_.clockMilliseconds() + kReplaceMilliseconds;
+        }
+        if (stopped()) break;
+        if (flushed && fs_.replaceFile(waiting, destination)) {
             progress.reach(JobProgress::kReplaced);
             return true;
         }
         report.job = destinationReasonOf(fs_.lastFailure());
-        if (stopped()) break;
         const unsigned long long now = processes_.clockMilliseconds();
         if (now >= deadline) break;
         const unsigned long long left = deadline - now;
         waitDispatching(processes_, nullptr,
                         static_cast<unsigned>(left < kReplacePauseMilliseconds ? left : kReplacePauseMilliseconds));
-        if (stopped()) break;
     }
     fs_.deleteFile(waiting);
     return false;

@@ -51,7 +51,8 @@ private:
     void endScript(ProcessOperations::ProcessHandle script);
     bool putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress,
                     JobReport& report);
-    bool copyBeside(const std::string& archive, const std::string& waiting, JobProgress& progress);
+    bool copyBeside(const std::string& archive, const std::string& waiting, CopyLifetime lifetime,
+                    JobProgress& progress);
     bool stopped() const { return stop_.requested(); }
 
     const FileList& files_;

@@ -32,8 +32,16 @@ WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
     if (temp.empty()) return;
     temp_ = withTrailingBackslash(temp);
     work_ = temp_ + WorkFolder::kFolderName;
+    // Made before the identities are asked: the work folder then has one.
+    madeWorkFolder_ = fs_.createDirectory(work_);
+    if (fs_.writeFileBytes(work_ + kProbeName, "", 0)) probe_ = work_ + kProbeName;
     tempIdentity_ = identity(temp_);
     workIdentity_ = identity(work_);
+}
+
+WorkFolderBounds::~WorkFolderBounds() {
+    if (!probe_.empty()) fs_.deleteFile(probe_);
+    if (madeWorkFolder_) fs_.deleteDirectoryTree(work_);
 }
 
 const std::string& WorkFolderBounds::identity(const std::string& path) {
@@ -47,6 +55,31 @@ bool WorkFolderBounds::same(const std::string& folder, const std::string& other,
     const std::string& folderIdentity = identity(folder);
     if (!folderIdentity.empty() && !otherIdentity.empty()) return folderIdentity == otherIdentity;
     return fs_.sameName(withTrailingBackslash(folder), other);
+}
+
+// Whether the name made in the work folder shows at `path`. The same name
+// may stand in another folder by chance: that one stays while the made one
+// is deleted.
+bool WorkFolderBounds::showsProbe(const std::string& path) {
+    if (probe_.empty()) return false;
+    auto known = shown_.find(path);
+    if (known != shown_.end()) return known->second;
+    bool shown = fs_.fileExists(path);
+    if (shown) {
+        fs_.deleteFile(probe_);
+        shown = !fs_.fileExists(path);
+        if (!fs_.writeFileBytes(probe_, "", 0)) probe_.clear();
+    }
+    return shown_.emplace(path, shown).first->second;
+}
+
+// The folder as given, or one it lies in as given, shows the name made in
+// the work folder: whatever spells it, it is the work folder. (Wine spells
+// out no path into its own prefix through the Z: drive.)
+bool WorkFolderBounds::showsProbeAtOrAbove(const std::string& folder) {
+    for (std::string at = folder; !at.empty(); at = parentOf(at))
+        if (showsProbe(withTrailingBackslash(at) + kProbeName)) return true;
+    return false;
 }
 
 bool WorkFolderBounds::isWorkFolderName(const std::string& name) {
@@ -100,16 +133,21 @@ bool WorkFolderBounds::holds(const std::string& path) {
         folder = path;
         name.clear();
     }
+    if (showsProbeAtOrAbove(folder)) return true;
     switch (placeOf(folder)) {
         case Place::Inside:
             return true;
         case Place::Outside:
-            return false;
+            // The temporary folder all the same where the work folder in it
+            // shows the name.
+            if (!showsProbe(withTrailingBackslash(folder) + WorkFolder::kFolderName + kProbeName)) return false;
+            break;
         case Place::TemporaryFolder:
             break;
     }
     name = asReadInAPath(name, true);
     if (name.empty()) return false;
     // The name may be the work folder's short one.
-    return isWorkFolderName(name) || (!workIdentity_.empty() && identity(path) == workIdentity_);
+    return isWorkFolderName(name) || (!workIdentity_.empty() && identity(path) == workIdentity_) ||
+           showsProbe(withTrailingBackslash(path) + kProbeName);
 }

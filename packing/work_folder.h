@@ -43,11 +43,24 @@ private:
 // share, a junction on the way); the names below it are compared as the
 // file system compares names. Each folder the paths lie in is spelled out
 // once: spelling out one name makes the file system read its whole folder.
+// Identities alone can miss (Wine gives one folder another volume serial
+// through another drive letter, and spells out no path into its prefix
+// through the Z: drive): a name made in the work folder for the life of
+// the object tells as well, a folder that shows it, as given, being the
+// work folder. The work folder is made for that where it does not exist, and
+// removed again with the name.
 class WorkFolderBounds {
 public:
     explicit WorkFolderBounds(FileOperations& fs);
+    ~WorkFolderBounds();
+    WorkFolderBounds(const WorkFolderBounds&) = delete;
+    WorkFolderBounds& operator=(const WorkFolderBounds&) = delete;
 
     bool holds(const std::string& path);
+
+    // The name made in the work folder; the clean-up removes it with the
+    // rest should the object not.
+    static constexpr const char* kProbeName = "bounds";
 
 private:
     // `TemporaryFolder` is the temporary folder itself: there the name of
@@ -58,6 +71,8 @@ private:
     Place placeOfExisting(const std::string& existing, const std::vector<std::string>& rest);
     bool isWorkFolderName(const std::string& name);
     bool same(const std::string& folder, const std::string& other, const std::string& otherIdentity);
+    bool showsProbe(const std::string& path);
+    bool showsProbeAtOrAbove(const std::string& folder);
     const std::string& identity(const std::string& path);
 
     FileOperations& fs_;
@@ -65,6 +80,9 @@ private:
     std::string work_;          // the work folder under it
     std::string tempIdentity_;  // "" when it cannot be had
     std::string workIdentity_;  // "" while the work folder does not exist
+    std::string probe_;         // the name made in the work folder; "" when none could be
+    bool madeWorkFolder_ = false;
     std::map<std::string, Place> folders_;  // by folder as given
     std::map<std::string, std::string> identities_;
+    std::map<std::string, bool> shown_;     // by the path the probe was looked for at
 };

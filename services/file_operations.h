@@ -35,8 +35,9 @@ struct FileFacts {
 using CopyProgress = std::function<bool(unsigned long long copied)>;
 
 // What becomes of a copy: read once and deleted (the system may then keep
-// it in memory only), or kept where it is.
-enum class CopyLifetime { Temporary, Lasting };
+// it in memory only), kept where it is, or kept and on its disk before the
+// copy returns (it is to replace a file that would otherwise be lost).
+enum class CopyLifetime { Temporary, Lasting, Flushed };
 
 // How an attempt at a second name for a file ended.
 enum class LinkResult {
@@ -102,14 +103,21 @@ public:
     // The root of the volume the path lies on, as in "C:\" or
     // "\\server\share\"; "" when it cannot be told.
     virtual std::string volumeOf(const std::string& path) = 0;
+    // The largest file, in bytes, that the file system of the volume `path`
+    // lies on can hold (a FAT volume's, 4 GiB less one byte); 0 where it
+    // sets no limit a file could meet, or cannot be told.
+    virtual unsigned long long largestFileOn(const std::string& path) = 0;
     // Gives the file at `source` the second name `target`: one file, its
     // bytes and attributes shared. `facts` are the file's as it was linked.
     // Unavailable while another program has it open for writing.
     virtual LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) = 0;
     // A new file at `target` with the source's bytes and last-write time,
-    // copied piece by piece, `progress` told after each piece. The copy is
-    // never read-only. Fails when something is at the target already or
-    // `progress` says stop; a failed copy leaves nothing at the target.
+    // copied piece by piece, `progress` told on the caller's thread the
+    // count copied every few milliseconds as the copy goes (the same count
+    // again while a piece takes long), and at its end. The copy is never
+    // read-only. Fails when something
+    // is at the target already or `progress` says stop; a failed copy leaves
+    // nothing at the target.
     virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                               const CopyProgress& progress) = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.

@@ -101,7 +101,10 @@ const DWORD kFlushTellMilliseconds = 20;
 }  // namespace
 
 bool Win32FileOperations::flushFile(const std::string& path, const std::function<void()>& meanwhile) {
-    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Shared with whatever else has the new file open (a scanner, a sync
+    // client): only one that lets no writer in keeps the flush out.
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     // On a thread of its own: the caller's window keeps answering while
@@ -209,6 +212,18 @@ std::string Win32FileOperations::volumeOf(const std::string& path) {
     if (!GetVolumePathNameW(wide.c_str(), &root[0], static_cast<DWORD>(root.size()))) return std::string();
     root.resize(std::wcslen(root.c_str()));
     return plainPath(root);
+}
+
+unsigned long long Win32FileOperations::largestFileOn(const std::string& path) {
+    const std::string root = volumeOf(path);
+    if (root.empty()) return 0;
+    wchar_t system[MAX_PATH + 1];
+    if (!GetVolumeInformationW(widePath(root).c_str(), nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1))
+        return 0;
+    // FAT ("FAT" for FAT12 and FAT16) keeps a file's size in 32 bits
+    // ("Supported File Systems"); the others hold more than any archive.
+    if (std::wcscmp(system, L"FAT32") == 0 || std::wcscmp(system, L"FAT") == 0) return 0xFFFFFFFFull;
+    return 0;
 }
 
 LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target,

@@ -27,6 +27,7 @@ public:
     bool fileFactsForReading(const std::string& path, FileFacts& facts) override;
     bool fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) override;
     std::string volumeOf(const std::string& path) override;
+    unsigned long long largestFileOn(const std::string& path) override;
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;

@@ -191,6 +191,35 @@ def destination_is_folder(h):
     h.finish_app(app)
 
 
+@scenario("destination-in-work-folder")
+def destination_in_work_folder(h):
+    """The work folder named through Wine's Z: drive, where it is another
+    drive letter's folder to Windows' calls: refused before anything is
+    touched, rather than an archive put there and deleted with the folder."""
+    out, files, app, _ = set_up(h, "work-dest", [("payload.txt", 4000)])
+    work = h.work_folder()
+    # Left by an earlier job: the save dialog takes only a folder that exists.
+    work.mkdir(exist_ok=True)
+    (work / "leftover").write_bytes(b"from before")
+    for destination in (work / "x.tar", work / "sub" / "y.tar"):
+        if destination.parent != work:
+            destination.parent.mkdir()
+        what = f"the destination {destination.relative_to(work)}"
+        # Refused at once, perhaps before the probe sees the buttons disabled:
+        # followed for a few seconds, not until they come back.
+        final = job_states(pack(h, app, destination, track_ms=3000))[-1]
+        expect(final[0] < 100 and final[1] == ALL_BUTTONS, f"{what}: the job ended at {final}")
+        expect_bar_red(h, app, True, what)
+        expect(not destination.exists(), f"{destination.name} was written inside the work folder")
+        expect((work / "leftover").read_bytes() == b"from before", "the work folder was touched")
+    expect(sorted(os.listdir(out)) == [], f"something was written: {os.listdir(out)}")
+    # A job elsewhere clears what was left.
+    expect_job_succeeded(pack(h, app, out / "fine.tar"), "the job after the refusals")
+    check_archive(out / "fine.tar", [("payload.txt", files[0])])
+    expect_clean_work_folder(h)
+    h.finish_app(app)
+
+
 @scenario("hostile-names")
 def hostile_names(h):
     names = ["-x", "@y", "-Cfoo", "a&b", "(p)", "100%", "x^y", "semi;colon", "c,d", "!bang",

@@ -173,9 +173,11 @@ public:
         const auto link = linkedTo.find(path);
         return undeletable.count(path) || held.count(path) || (link != linkedTo.end() && readers.count(link->second));
     }
-    // Takes `msPerFlush`, telling every 20 ms.
+    // Takes `msPerFlush`, telling every 20 ms; kept out while another
+    // program holds the file (`lockedUntil`).
     bool flushFile(const std::string& path, const std::function<void()>& meanwhile) override {
         log.push_back("flush " + path);
+        if (lockedUntil.count(path) && clock < lockedUntil[path]) return fail(FileFailure::InUse);
         for (unsigned spent = 0; spent < msPerFlush; spent += 20) {
             clock += 20;
             meanwhile();
@@ -187,6 +189,11 @@ public:
     std::string volumeOf(const std::string& path) override {
         log.push_back("volume " + path);
         return path.size() >= 3 && path[1] == ':' ? path.substr(0, 3) : std::string();
+    }
+    // As `largestFiles` says for the drive.
+    unsigned long long largestFileOn(const std::string& path) override {
+        const auto limit = largestFiles.find(path.substr(0, 3));
+        return limit == largestFiles.end() ? 0 : limit->second;
     }
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override {
         log.push_back("link " + source + " > " + target);
@@ -203,7 +210,10 @@ public:
         fileFacts(from, facts);
         return LinkResult::Made;
     }
-    // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`.
+    // Copies in pieces of `pieceBytes`; each piece takes `msPerPiece`, and
+    // a longer piece is told every 20 ms meanwhile. A flushed copy is then
+    // flushed as flushFile flushes, through its own handle, which nobody
+    // else holds.
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override {
         log.push_back("copy " + source + " > " + target);
@@ -215,9 +225,24 @@ public:
         if (taken(target) || !folders.count(parentOf(target))) return fail(FileFailure::Exists);
         const std::string bytes = found->second.bytes;
         for (std::size_t done = 0; done < bytes.size();) {
+            unsigned left = msPerPiece;
+            for (; left > 20; left -= 20) {
+                clock += 20;
+                if (!progress(done)) return fail(FileFailure::Other);
+            }
+            clock += left;
             done = bytes.size() - done > pieceBytes ? done + pieceBytes : bytes.size();
-            clock += msPerPiece;
             if (!progress(done)) return fail(FileFailure::Other);
+        }
+        if (lifetime == CopyLifetime::Flushed) {
+            // The flush cannot be cut short: a stop is taken once it is done.
+            log.push_back("flush as copied " + target);
+            bool stopped = false;
+            for (unsigned spent = 0; spent < msPerFlush; spent += 20) {
+                clock += 20;
+                stopped = !progress(bytes.size()) || stopped;
+            }
+            if (flushRefused || stopped) return fail(FileFailure::Other);
         }
         files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
         readByTheJob(from);
@@ -270,7 +295,8 @@ public:
     // The stored spelling, short names and other paths to a folder replaced.
     std::string identityOf(const std::string& path) override {
         const std::string at = replacedPrefix(replacedPrefix(normal(path), shortNames), otherPaths);
-        return taken(at) ? upper(withSlash(at)) : std::string();
+        if (!taken(at)) return std::string();
+        return (identitiesByDrive ? upper(path.substr(0, 2)) : std::string()) + upper(withSlash(at));
     }
     bool sameName(const std::string& a, const std::string& b) override { return upper(a) == upper(b); }
     bool isLinkAt(const std::string& path) override {
@@ -583,6 +609,8 @@ public:
     bool flushRefused = false;
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
+    bool identitiesByDrive = false;
+    std::map<std::string, unsigned long long> largestFiles;  // by drive root, as a FAT volume limits a file  // one folder another identity through another drive letter, as under Wine
     std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder
     // Links whose paths the fake follows to their targets (ending in a backslash).

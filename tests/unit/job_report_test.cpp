@@ -95,6 +95,9 @@ const ReasonCase kReasonCases[] = {
     {"no rights at the destination",
      [](FakePlatform& sys, FileList&) { sys.failing[kDestination] = FileFailure::AccessDenied; },
      JobReason::DestinationNoRights, {}},
+    {"an archive larger than the destination's file system holds",
+     [](FakePlatform& sys, FileList&) { sys.largestFiles["D:\\"] = 1024; }, JobReason::DestinationTooSmallForArchive,
+     {}},
     {"the destination's disk full",
      [](FakePlatform& sys, FileList&) { sys.failing["D:\\out\\~1"] = FileFailure::DiskFull; },
      JobReason::DestinationDiskFull, {}},
@@ -149,7 +152,9 @@ TEST_P(JobReasons, ComeFromWhatThePlatformAnswered) {
     for (const EntryOutcome& entry : report.entries) shown.emplace_back(entry.row, entry.reason);
     EXPECT_EQ(shown, GetParam().rows);
     // The first row not packed is still the selected one.
-    if (!shown.empty()) EXPECT_EQ(sys.shownRows.back(), shown.front().first);
+    if (!shown.empty()) {
+        EXPECT_EQ(sys.shownRows.back(), shown.front().first);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, JobReasons, ::testing::ValuesIn(kReasonCases),

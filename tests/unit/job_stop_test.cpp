@@ -51,7 +51,7 @@ const StopCase kStopCases[] = {
      },
      [](const FakePlatform& sys) { return logged(sys, "copy " + kWork + "archive.tar > " + kWaiting); }},
     {"the flush", [](FakePlatform& sys) { sys.msPerFlush = 400; },
-     [](const FakePlatform& sys) { return logged(sys, "flush " + kWaiting); }},
+     [](const FakePlatform& sys) { return logged(sys, "flush as copied " + kWaiting); }},
     {"the tries at the replace",
      [](FakePlatform& sys) { sys.lockedUntil[kDestination] = FakePlatform::kNever; },
      [](const FakePlatform& sys) { return sys.replaceTimes.size() >= 2; }},
@@ -155,14 +155,31 @@ TEST_F(StopRequestTest, ToolAndItsInterpreterAreEndedBeforeTheCleanUp) {
     EXPECT_EQ(sys.indexOf("tool ran"), -1);
 }
 
+// Onto another volume the copy is flushed as it is made; on the same one
+// the renamed archive is flushed on its own.
 TEST_F(StopRequestTest, FlushIsLetFinishAndNothingReplacedAfterIt) {
-    sys.msPerFlush = 400;
-    runStoppedWhen([](const FakePlatform& s) { return logged(s, "flush " + kWaiting); });
-    // The flush's 400 ms all ran: twenty words from it.
-    EXPECT_GE(sys.clock, 400u);
-    EXPECT_EQ(sys.countOf("flush " + kWaiting), 1u);
-    EXPECT_EQ(sys.indexOf("replace " + kWaiting + " > " + kDestination), -1);
-    EXPECT_GE(sys.indexOf("delete " + kWaiting), 0);
+    struct Case {
+        const char* destination;
+        const char* flush;
+    };
+    for (const Case& c : {Case{"D:\\out\\backup", "flush as copied D:\\out\\~1"},
+                          Case{"C:\\out\\backup", "flush C:\\out\\~1"}}) {
+        SCOPED_TRACE(c.destination);
+        sys.log.clear();
+        sys.clock = 0;
+        sys.folders.insert("C:\\out\\");
+        const std::string destination = std::string(c.destination) + ".tar";
+        sys.files[destination] = {"old", false};
+        sys.answer = c.destination;
+        sys.msPerFlush = 400;
+        const unsigned long long askedAt = runStoppedWhen([&](const FakePlatform& s) { return logged(s, c.flush); });
+        ASSERT_NE(askedAt, FakePlatform::kNever);
+        EXPECT_EQ(sys.countOf(c.flush), 1u);
+        for (const std::string& line : sys.log) EXPECT_NE(line.rfind("replace ", 0), 0u) << line;
+        EXPECT_EQ(sys.files[destination].bytes, "old");
+        EXPECT_FALSE(sys.exists(destination.substr(0, destination.rfind('\\') + 1) + "~1"));
+        EXPECT_EQ(sys.reports.back().job, JobReason::Stopped);
+    }
 }
 
 TEST_F(StopRequestTest, ComesTooLateOnceTheArchiveHasTakenItsPlace) {

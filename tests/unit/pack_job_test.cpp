@@ -105,8 +105,10 @@ TEST_F(PackJobTest, StepsRunInOrder) {
     }
     EXPECT_EQ(sys.startFolder, kWork);
     // Each clean-up stops after its first pass: no tool, no folder left.
+    // The third removal is of the work folder the bounds made to look for
+    // their name in.
     EXPECT_EQ(sys.countOf(kEndTool), 2u);
-    EXPECT_EQ(sys.countOf("deltree " + kWork), 2u);
+    EXPECT_EQ(sys.countOf("deltree " + kWork), 3u);
     EXPECT_EQ(sys.files.count(kWork + "tar.bat"), 0u);
 }
 
@@ -190,6 +192,35 @@ TEST_F(PackJobTest, ArchiveIsRenamedOnItsOwnVolumeAndCopiedInPiecesOntoAnother) 
                 sys.progress.end());
 }
 
+// A read that takes seconds (a file kept only in the cloud, fetched inside
+// one read; a network share) is told every 20 ms while it lasts: the window
+// answers throughout the staging copy and the copy onto another volume.
+TEST_F(PackJobTest, WindowAnswersWhileACopysReadTakesSeconds) {
+    sys.linksRefused = true;
+    sys.msPerPiece = 3000;
+    run();
+    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    const std::ptrdiff_t firstCopy = sys.indexOf("copy D:\\src\\a.txt > " + kStaged + "a.txt");
+    const std::ptrdiff_t lastCopy = sys.indexOf("copy " + kWork + "archive.tar > D:\\out\\~1");
+    const std::ptrdiff_t replaced = sys.indexOf("progress 95");
+    ASSERT_GT(firstCopy, 0);
+    ASSERT_GT(lastCopy, firstCopy);
+    ASSERT_GT(replaced, lastCopy);
+    unsigned long long last = 0;
+    bool copying = false;
+    std::size_t during = 0;
+    for (std::size_t i = 0; i < sys.eventTimes.size(); ++i) {
+        if (sys.eventLogIndex[i] > replaced) break;
+        if (copying) {
+            EXPECT_LE(sys.eventTimes[i] - last, 250u) << "at " << sys.eventTimes[i] << " ms";
+        }
+        copying = sys.eventLogIndex[i] > firstCopy;
+        during += copying;
+        last = sys.eventTimes[i];
+    }
+    EXPECT_GE(during, 2u * 3000u / 250u);
+}
+
 TEST_F(PackJobTest, ManyQuickEntriesAreNotEachPrecededByADispatch) {
     files.deleteAll();
     for (int i = 0; i < 300; ++i) {
@@ -254,13 +285,16 @@ struct FlushCase {
     bool oldArchive;
     const char* waiting;
     const char* madeBy;  // how the waiting file came beside the destination
+    // How it is flushed: a copy through its own handle as it is made, which
+    // no scanner can be holding.
+    const char* flushedBy;
 };
 
 const FlushCase kFlushCases[] = {
-    {"renamed onto an old archive", "C:\\out\\backup", true, "C:\\out\\~1", "move "},
-    {"copied onto an old archive", "D:\\out\\backup", true, "D:\\out\\~1", "copy "},
-    {"renamed where nothing stood", "C:\\out\\backup", false, "C:\\out\\~1", "move "},
-    {"copied where nothing stood", "D:\\out\\backup", false, "D:\\out\\~1", "copy "},
+    {"renamed onto an old archive", "C:\\out\\backup", true, "C:\\out\\~1", "move ", "flush "},
+    {"copied onto an old archive", "D:\\out\\backup", true, "D:\\out\\~1", "copy ", "flush as copied "},
+    {"renamed where nothing stood", "C:\\out\\backup", false, "C:\\out\\~1", "move ", "flush "},
+    {"copied where nothing stood", "D:\\out\\backup", false, "D:\\out\\~1", "copy ", "flush as copied "},
 };
 
 void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.what; }
@@ -275,13 +309,16 @@ TEST_P(FlushBeforeReplace, FlushesTheNewArchiveOnlyWhereAnOldOneStandsAndBeforeI
     choose(c.destination);
     run();
     EXPECT_EQ(sys.files[destination].bytes, "tar of 2");
-    const std::string flush = std::string("flush ") + c.waiting;
+    const std::string flush = std::string(c.flushedBy) + c.waiting;
     const std::ptrdiff_t made = sys.indexOf(c.madeBy + kWork + "archive.tar > " + c.waiting);
     const std::ptrdiff_t flushed = sys.indexOf(flush);
     const std::ptrdiff_t replaced = sys.indexOf(std::string("replace ") + c.waiting + " > " + destination);
     ASSERT_GE(made, 0);
     ASSERT_GT(replaced, made);
     EXPECT_EQ(sys.countOf(flush), c.oldArchive ? 1u : 0u);
+    // Flushed once, one way.
+    EXPECT_EQ(sys.countOf(std::string("flush ") + c.waiting) + sys.countOf(std::string("flush as copied ") + c.waiting),
+              c.oldArchive ? 1u : 0u);
     if (c.oldArchive) {
         EXPECT_GT(flushed, made);
         EXPECT_LT(flushed, replaced);
@@ -366,27 +403,82 @@ TEST_F(FailedJob, DestinationThatCannotBeReplacedIsGivenUpAfterAboutASecond) {
 }
 
 TEST_F(PackJobTest, WindowAnswersWhileTheNewArchiveIsFlushed) {
-    sys.files["D:\\out\\backup.tar"] = {"old", false};
-    sys.msPerFlush = 500;
-    run();
-    const std::ptrdiff_t flush = sys.indexOf("flush D:\\out\\~1");
-    const std::ptrdiff_t replace = sys.indexOf("replace D:\\out\\~1 > D:\\out\\backup.tar");
-    ASSERT_GE(flush, 0);
-    ASSERT_GT(replace, flush);
-    std::size_t during = 0;
-    for (std::ptrdiff_t i = flush; i < replace; ++i) during += sys.log[static_cast<std::size_t>(i)] == "events";
-    // Every 50 ms of the half second, at the first word from the flush after it.
-    EXPECT_GE(during, 8u);
-    EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+    sys.folders.insert("C:\\out\\");
+    for (const char* drive : {"C", "D"}) {
+        SCOPED_TRACE(drive);
+        const std::string folder = std::string(drive) + ":\\out\\";
+        sys.log.clear();
+        sys.files[folder + "backup.tar"] = {"old", false};
+        sys.msPerFlush = 500;
+        choose(folder + "backup");
+        run();
+        const std::ptrdiff_t flush =
+            std::max(sys.indexOf("flush " + folder + "~1"), sys.indexOf("flush as copied " + folder + "~1"));
+        const std::ptrdiff_t replace = sys.indexOf("replace " + folder + "~1 > " + folder + "backup.tar");
+        ASSERT_GE(flush, 0);
+        ASSERT_GT(replace, flush);
+        std::size_t during = 0;
+        for (std::ptrdiff_t i = flush; i < replace; ++i) during += sys.log[static_cast<std::size_t>(i)] == "events";
+        // Every 50 ms of the half second, at the first word from the flush after it.
+        EXPECT_GE(during, 8u);
+        EXPECT_EQ(sys.files[folder + "backup.tar"].bytes, "tar of 2");
+    }
 }
 
+// A new archive that cannot be put on its disk does not replace the old one.
+// Renamed beside it, it may be kept out by another program for a moment: the
+// flush is tried again for about the replace's second. A copy's own handle
+// fails only as the disk does.
 TEST_F(FailedJob, NewArchiveThatCannotBeFlushedLeavesTheOldOne) {
+    sys.folders.insert("C:\\out\\");
     sys.files["D:\\out\\backup.tar"] = {"old", false};
-    sys.flushRefused = true;
+    for (const char* drive : {"C", "D"}) {
+        SCOPED_TRACE(drive);
+        const std::string folder = std::string(drive) + ":\\out\\";
+        sys.log.clear();
+        sys.files[folder + "backup.tar"] = {"old", false};
+        sys.flushRefused = true;
+        sys.lockedUntil[folder + "~1"] = FakePlatform::kNever;
+        const unsigned long long before = sys.clock;
+        choose(folder + "backup");
+        run();
+        expectFailure();
+        EXPECT_EQ(sys.files[folder + "backup.tar"].bytes, "old");
+        EXPECT_FALSE(sys.exists(folder + "~1"));
+        EXPECT_EQ(sys.indexOf("replace " + folder + "~1 > " + folder + "backup.tar"), -1);
+        if (drive[0] == 'C') {
+            EXPECT_GE(sys.countOf("flush " + folder + "~1"), 8u);
+            EXPECT_GE(sys.clock - before, 1000u);
+        } else {
+            EXPECT_EQ(sys.countOf("flush as copied " + folder + "~1"), 1u);
+            EXPECT_EQ(sys.countOf("flush " + folder + "~1"), 0u);
+        }
+    }
+}
+
+TEST_F(PackJobTest, NewArchiveKeptFromItsFlushForAMomentIsFlushedOnceLetGo) {
+    sys.folders.insert("C:\\out\\");
+    sys.files["C:\\out\\backup.tar"] = {"old", false};
+    choose("C:\\out\\backup");
+    // A scanner holds the renamed archive from the start, and lets it go
+    // 400 ms after the first try.
+    sys.lockedUntil["C:\\out\\~1"] = FakePlatform::kNever;
+    bool timed = false;
+    sys.onEvents = [&] {
+        if (!timed && sys.countOf("flush C:\\out\\~1") > 0) {
+            timed = true;
+            sys.lockedUntil["C:\\out\\~1"] = sys.clock + 400;
+        }
+    };
+    sys.inputEvery = 1;
     run();
-    expectFailure();
-    EXPECT_EQ(sys.countOf("flush D:\\out\\~1"), 1u);
-    EXPECT_EQ(sys.indexOf("replace D:\\out\\~1 > D:\\out\\backup.tar"), -1);
+    EXPECT_EQ(sys.files["C:\\out\\backup.tar"].bytes, "tar of 2");
+    EXPECT_EQ(sys.progress.back(), 100);
+    const std::ptrdiff_t firstTry = sys.indexOf("flush C:\\out\\~1");
+    ASSERT_GE(firstTry, 0);
+    EXPECT_GE(sys.countOf("flush C:\\out\\~1"), 2u);
+    // The pauses between tries dispatched events.
+    EXPECT_GE(sys.indexOf("events", static_cast<std::size_t>(firstTry)), 0);
 }
 
 TEST_F(PackJobTest, DestinationHeldForAMomentIsReplacedOnceLetGo) {
@@ -734,6 +826,25 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
              // The drive shows what the temporary folder holds.
              s.otherPaths["Q:\\"] = temp;
          }},
+        {"destination in it through a drive whose identities differ", "Q:\\TAR_TOOLS\\x.tar", {"D:\\src\\a.txt"},
+         true, {}, [&](FakePlatform& s) {
+             s.folders.insert("Q:\\");
+             s.otherPaths["Q:\\"] = temp;
+             s.identitiesByDrive = true;
+         }},
+        {"destination deeper in it before it exists, through such a drive", "Q:\\tar_tools\\files\\x.tar",
+         {"D:\\src\\a.txt"}, true, {}, [&](FakePlatform& s) {
+             noWorkFolder(s);
+             s.folders.insert("Q:\\");
+             s.otherPaths["Q:\\"] = temp;
+             s.identitiesByDrive = true;
+         }},
+        {"destination beside it through such a drive", "Q:\\tar_tools2\\x.tar", {"D:\\src\\a.txt"}, false, {},
+         [&](FakePlatform& s) {
+             s.folders.insert({"Q:\\", temp + "tar_tools2\\"});
+             s.otherPaths["Q:\\"] = temp;
+             s.identitiesByDrive = true;
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -747,6 +858,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         if (row.prepare) row.prepare(sys);
         sys.files["D:\\src\\a.txt"] = {"alpha", false};
         const auto before = sys.files;
+        const auto foldersBefore = sys.folders;
         sys.answer = row.destination;
         FakeListRows listRows;
         FileList list{listRows};
@@ -757,6 +869,7 @@ TEST(PackJobWorkFolder, RefusesBeforeDeletingAnythingWhatItWouldSwallow) {
         const std::ptrdiff_t started = sys.indexOf("start " + sys.temp + "tar_tools\\tar.bat");
         if (row.refused) {
             EXPECT_EQ(sys.files, before);
+            EXPECT_EQ(sys.folders, foldersBefore);
             EXPECT_EQ(sys.countOf("failed"), 1u);
             EXPECT_EQ(sys.shownRows, row.shownRows);
             EXPECT_EQ(sys.countOf("deltree " + sys.temp + "tar_tools\\"), 0u);
@@ -888,7 +1001,7 @@ TEST_F(PackJobTest, LeftoverToolIsEndedBeforeStagingWhileLocked) {
     sys.leftoverTools = 2;
     run();
     const std::ptrdiff_t locked = sys.indexOf("lock");
-    const std::ptrdiff_t staging = sys.indexOf("mkdir " + kWork);
+    const std::ptrdiff_t staging = sys.indexOf("mkdir " + kWork + "files\\");
     ASSERT_GE(locked, 0);
     std::size_t killsBefore = 0;
     for (std::ptrdiff_t i = locked; i < staging; ++i) killsBefore += sys.log[i] == kEndTool;
@@ -917,3 +1030,51 @@ TEST_F(PackJobTest, CleanUpPassesThatLeaveSomethingPauseWithinABound) {
 }
 
 }  // namespace
+
+// A FAT volume holds no file of 4 GiB or more: an archive known to be larger
+// than the destination's file system holds is refused before the tool runs,
+// the old archive kept. (The limit is stood in small: the two entries make
+// an archive of one record, 10,240 bytes.)
+TEST(PackJobDestinationLimit, ArchiveLargerThanTheDestinationHoldsIsRefusedBeforeTheTool) {
+    struct Row {
+        const char* what;
+        const char* drive;
+        unsigned long long largest;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"no limit", "D:\\", 0, false},
+        {"a limit below the archive", "D:\\", 10239, true},
+        {"a limit the archive just meets", "D:\\", 10240, false},
+        {"a limit on another volume only", "C:\\", 100, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlatform sys;
+        sys.temp = FakePlatform::kTemp;
+        sys.folders.insert("D:\\src\\");
+        sys.files["D:\\src\\a.txt"] = {"alpha", false};
+        sys.files["D:\\src\\b c.txt"] = {std::string(3000, 'b'), false};
+        sys.files["D:\\out\\backup.tar"] = {"old", false};
+        sys.largestFiles[row.drive] = row.largest;
+        sys.answer = "D:\\out\\backup";
+        FakeListRows listRows;
+        FileList list{listRows};
+        list.addFile("D:\\src\\a.txt");
+        list.addFile("D:\\src\\b c.txt");
+        PackJob job{list, sys, sys, sys, sys, kPayload, sys.stop};
+        job.run();
+        EXPECT_EQ(sys.log.back(), "buttons on");
+        if (row.refused) {
+            EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "old");
+            EXPECT_EQ(sys.indexOf("start " + std::string(FakePlatform::kTemp) + "tar_tools\\tar.bat"), -1);
+            EXPECT_EQ(sys.countOf("failed"), 1u);
+            EXPECT_NE(sys.progress.back(), 100);
+            EXPECT_TRUE(sys.shownRows.empty());
+            EXPECT_FALSE(sys.exists(std::string(FakePlatform::kTemp) + "tar_tools\\"));
+        } else {
+            EXPECT_EQ(sys.files["D:\\out\\backup.tar"].bytes, "tar of 2");
+            EXPECT_EQ(sys.progress.back(), 100);
+        }
+    }
+}

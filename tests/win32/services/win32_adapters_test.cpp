@@ -10,6 +10,7 @@
 #include "../../../packing/job_script.h"
 #include "test_support.h"
 #include "win32/batch_start.h"
+#include "win32/file_permissions.h"
 #include "win32/handle_link.h"
 #include "win32/piece_copy.h"
 #include "win32/reparse_link.h"
@@ -104,6 +105,52 @@ TEST(Win32FileOperations, ReplacedFileKeepsItsPermissionsANewOneTakesItsFolders)
     ASSERT_TRUE(files.replaceFile(scratch / "~2", scratch / "new.tar"));
     EXPECT_EQ(readTextFile(scratch / "new.tar"), "new archive");
     EXPECT_EQ(permissionsOf(scratch / "new.tar"), folders);
+}
+
+// An empty list open to inheritance gives a file what its folder gives new
+// files; where that is nothing (the folder's entries are for folders only,
+// or it has no list at all) the file would be left to nobody, so it keeps
+// its own. No folder under Wine has such a list (Wine makes each one of the
+// Unix mode): the folder's list is stood in, the file's is Wine's own.
+TEST(FilePermissions, NewFileKeepsItsOwnWhereItsFolderGivesNewFilesNothing) {
+    struct Row {
+        const char* what;
+        const wchar_t* folderList;  // null: no list at all
+        bool taken;
+    };
+    const Row rows[] = {
+        {"no list at all", nullptr, false},
+        {"an empty list", L"D:", false},
+        {"entries for folders only", L"D:(A;CI;FA;;;WD)", false},
+        {"entries for the folder itself only", L"D:(A;;FA;;;WD)", false},
+        {"an entry for files", L"D:(A;OI;FA;;;WD)", true},
+        {"an entry for what lies below only", L"D:(A;OICIIO;FA;;;BU)", true},
+        {"folders' and files' entries apart", L"D:(A;CI;FA;;;WD)(A;OI;0x1200a9;;;WD)", true},
+    };
+    ScratchFolder scratch;
+    writeTextFile(scratch / "fresh.tar", "what the folder gives");
+    const std::wstring folders = permissionsOf(scratch / "fresh.tar");
+    const wchar_t* everyoneWrites = L"D:P(A;;FA;;;WD)";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeTextFile(scratch / "~1", "new archive");
+        setPermissions(scratch / "~1", everyoneWrites);
+        const std::wstring own = permissionsOf(scratch / "~1");
+        ASSERT_NE(own, folders);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        PACL list = nullptr;
+        if (row.folderList) {
+            ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(row.folderList, SDDL_REVISION_1,
+                                                                             &descriptor, nullptr));
+            BOOL present = FALSE, defaulted = FALSE;
+            GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+            ASSERT_TRUE(present && list);
+        }
+        takeFolderPermissionsGiven(wideOf(scratch / "~1"), list);
+        LocalFree(descriptor);
+        EXPECT_EQ(permissionsOf(scratch / "~1"), row.taken ? folders : own);
+        EXPECT_EQ(readTextFile(scratch / "~1"), "new archive");
+    }
 }
 
 TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles) {
@@ -206,6 +253,19 @@ TEST(Win32FileOperations, VolumeOfAPathIsItsDrivesRoot) {
     EXPECT_EQ(volume.substr(1), ":\\");
     EXPECT_EQ(files.volumeOf(scratch / "not there yet.txt"), volume);
     EXPECT_EQ(files.volumeOf("C:\\windows\\"), "C:\\");
+}
+
+// Wine calls every disk NTFS, whatever the Unix file system (and no FAT
+// volume can be mounted here): the FAT limit itself is shown through the
+// fake platform.
+TEST(Win32FileOperations, LargestFileOfAnNtfsVolumeIsNoLimit) {
+    ScratchFolder scratch;
+    Win32FileOperations files;
+    wchar_t system[MAX_PATH + 1] = L"";
+    ASSERT_TRUE(GetVolumeInformationW(L"C:\\", nullptr, 0, nullptr, nullptr, nullptr, system, MAX_PATH + 1));
+    ASSERT_STREQ(system, L"NTFS");
+    EXPECT_EQ(files.largestFileOn(scratch / "not there yet.tar"), 0u);
+    EXPECT_EQ(files.largestFileOn("C:\\"), 0u);
 }
 
 TEST(Win32FileOperations, LongPathOfSpellsEveryPartAsTheFileSystemHasIt) {
@@ -412,6 +472,39 @@ TEST(Win32FileOperations, FlushFileWritesWhatAFileHoldsOnlyWhereItExists) {
     EXPECT_FALSE(files.flushFile(scratch / "missing.tar", meanwhile));
 }
 
+// A scanner or a sync client may open the new archive just as it is to be
+// flushed: only a holder that lets no writer in keeps the flush out (and the
+// job tries again for a while).
+TEST(Win32FileOperations, FlushFileGoesThroughEveryHolderThatLetsAWriterIn) {
+    struct FlushHolder {
+        const char* what;
+        DWORD access;
+        DWORD sharing;
+        bool flushed;
+    };
+    const FlushHolder holders[] = {
+        {"reader sharing everything", GENERIC_READ, kShareAll, true},
+        {"writer sharing everything", GENERIC_WRITE, kShareAll, true},
+        {"reader and deleter sharing everything", GENERIC_READ | DELETE, kShareAll, true},
+        {"reader sharing read and write", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        {"reader sharing read only", GENERIC_READ, FILE_SHARE_READ, false},
+        {"reader sharing nothing", GENERIC_READ, 0, false},
+    };
+    for (const FlushHolder& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        ScratchFolder scratch;
+        writeTextFile(scratch / "~1", "new archive");
+        HANDLE held = CreateFileA((scratch / "~1").c_str(), holder.access, holder.sharing, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Win32FileOperations files;
+        EXPECT_EQ(files.flushFile(scratch / "~1", [] {}), holder.flushed);
+        CloseHandle(held);
+        EXPECT_EQ(readTextFile(scratch / "~1"), "new archive");
+        EXPECT_TRUE(files.flushFile(scratch / "~1", [] {}));
+    }
+}
+
 TEST(Win32FileOperations, HardLinkIsMadeOnlyWhereAHolderLetsItBeReadAndDeleted) {
     for (const Holder& holder : kHolders) {
         SCOPED_TRACE(holder.what);
@@ -455,13 +548,23 @@ TEST(Win32FileOperations, CopyInPiecesTellsEachPieceAndKeepsBytesAndLastWriteTim
 
     Win32FileOperations files;
     std::vector<unsigned long long> told;
+    bool onThisThread = true;
+    const DWORD thread = GetCurrentThreadId();
     ASSERT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "copy.bin", CopyLifetime::Temporary,
                                    [&](unsigned long long copied) {
+                                       onThisThread = onThisThread && GetCurrentThreadId() == thread;
                                        told.push_back(copied);
                                        return true;
                                    }));
     EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
-    EXPECT_EQ(told, (std::vector<unsigned long long>{kCopyPieceBytes, 2 * kCopyPieceBytes, bytes.size()}));
+    // Told on this thread every few milliseconds the whole pieces copied so
+    // far, and at the end the whole size.
+    EXPECT_TRUE(onThisThread);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), bytes.size());
+    for (unsigned long long count : told)
+        EXPECT_TRUE(count % kCopyPieceBytes == 0 || count == bytes.size()) << count;
     const FILETIME copied = lastWriteOf(scratch / "copy.bin");
     EXPECT_EQ(copied.dwLowDateTime, old.dwLowDateTime);
     EXPECT_EQ(copied.dwHighDateTime, old.dwHighDateTime);
@@ -482,6 +585,59 @@ TEST(Win32FileOperations, CopyInPiecesReplacesNothingAndLeavesNothingWhenStopped
     EXPECT_FALSE(exists(scratch / "stopped.bin"));
     EXPECT_FALSE(files.copyInPieces(scratch / "missing.bin", scratch / "none.bin", CopyLifetime::Lasting, go));
     EXPECT_FALSE(exists(scratch / "none.bin"));
+    // Flushed through its own handle before it is let go.
+    EXPECT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "flushed.bin", CopyLifetime::Flushed, go));
+    EXPECT_EQ(readTextFile(scratch / "flushed.bin"), std::string(kCopyPieceBytes + 1, 's'));
+}
+
+// A read of the second piece that takes a second and a half, as a file kept
+// only in the cloud is fetched inside one read. (Wine offers no slow path:
+// a pipe tells no file time, and a locked range does not hold a read back.)
+BOOL readSecondPieceSlowly(HANDLE file, void* bytes, DWORD size, DWORD* read) {
+    LARGE_INTEGER at = {};
+    SetFilePointerEx(file, at, &at, FILE_CURRENT);
+    if (at.QuadPart == static_cast<LONGLONG>(kCopyPieceBytes)) Sleep(1500);
+    return ReadFile(file, bytes, size, read, nullptr);
+}
+
+// The reads and writes are made on a thread of their own: while one read
+// waits, the caller is told every few milliseconds (the count it has), so
+// the window it dispatches for keeps answering; and so it is after it said
+// stop, until the read under way is done.
+TEST(Win32FileOperations, CopyInPiecesTellsTheCallerWhileAReadWaits) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped after the first piece" : "copied whole");
+        ScratchFolder scratch;
+        const std::string bytes(2 * kCopyPieceBytes + 100, 'p');
+        writeTextFile(scratch / "source.bin", bytes);
+        std::vector<std::pair<DWORD, unsigned long long>> told;
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(copyFileInPieces(wideOf(scratch / "source.bin"), wideOf(scratch / "copy.bin"),
+                                   CopyLifetime::Temporary,
+                                   [&](unsigned long long copied) {
+                                       told.push_back({GetTickCount(), copied});
+                                       return !stop || copied == 0;
+                                   },
+                                   readSecondPieceSlowly),
+                  !stop);
+        EXPECT_GE(GetTickCount() - start, 1400u);
+        ASSERT_FALSE(told.empty());
+        DWORD last = start;
+        for (const auto& tell : told) {
+            EXPECT_LE(tell.first - last, 250u) << (tell.first - start) << " ms in, " << tell.second << " bytes";
+            last = tell.first;
+        }
+        std::size_t waiting = 0;
+        for (const auto& tell : told) waiting += tell.second == kCopyPieceBytes;
+        EXPECT_GE(waiting, 1500u / 250u);
+        if (stop) {
+            EXPECT_FALSE(exists(scratch / "copy.bin"));
+            EXPECT_LE(told.back().second, 2 * kCopyPieceBytes);
+        } else {
+            EXPECT_EQ(readTextFile(scratch / "copy.bin"), bytes);
+            EXPECT_EQ(told.back().second, bytes.size());
+        }
+    }
 }
 
 // A staged tree may be as deep as its source allows: every operation the

@@ -4,6 +4,7 @@
 
 #include "../../../packing/work_folder.h"
 #include "test_support.h"
+#include "win32/file_identity.h"
 #include "win32/wide_path.h"
 #include "win32/win32_file_operations.h"
 
@@ -88,6 +89,49 @@ TEST(identityOf, IsOneForEverySpellingOfAFolderAndAnotherForAnotherFolder) {
     EXPECT_EQ(fs.identityOf(scratch / "missing"), "");
 }
 
+// Answers as a volume gives them: `high` and `low` the 128-bit id's halves.
+FileIdAnswers wideAnswers(unsigned long long serial, unsigned long long high, unsigned long long low) {
+    FileIdAnswers answers;
+    answers.wideAnswered = true;
+    answers.wideSerial = serial;
+    for (int i = 0; i < 8; ++i) {
+        answers.wideId[i] = static_cast<unsigned char>(low >> (8 * i));
+        answers.wideId[8 + i] = static_cast<unsigned char>(high >> (8 * i));
+    }
+    return answers;
+}
+
+FileIdAnswers indexAnswers(unsigned long serial, unsigned long long index) {
+    FileIdAnswers answers;
+    answers.serial = serial;
+    answers.index = index;
+    return answers;
+}
+
+// ReFS gives 128-bit ids whose 64-bit index "is not guaranteed to be
+// unique"; Windows 7 knows no FileIdInfo, and NTFS answers both ways. (Wine
+// 8 answers FileIdInfo for every file, its id the 64-bit index widened: the
+// other volumes' answers are stood in.)
+TEST(identityOf, PrefersThe128BitIdAndFallsBackToThe64BitIndex) {
+    const unsigned long long serial = 0x1122334455667788ull;
+    struct Row {
+        const char* what;
+        FileIdAnswers a, b;
+        bool same;
+    };
+    const Row rows[] = {
+        {"ReFS: 128-bit ids apart, their low halves alike", wideAnswers(serial, 1, 5), wideAnswers(serial, 2, 5),
+         false},
+        {"ReFS: one 128-bit id", wideAnswers(serial, 1, 5), wideAnswers(serial, 1, 5), true},
+        {"the same 128-bit id on another volume", wideAnswers(serial, 1, 5), wideAnswers(serial + 1, 1, 5), false},
+        {"Windows 7: one index", indexAnswers(0x55667788, 5), indexAnswers(0x55667788, 5), true},
+        {"Windows 7: indexes apart", indexAnswers(0x55667788, 5), indexAnswers(0x55667788, 6), false},
+        {"NTFS, asked each way", wideAnswers(serial, 0, 5), indexAnswers(0x55667788, 5), true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(identityFromAnswers(row.a) == identityFromAnswers(row.b), row.same) << row.what;
+}
+
 TEST(sameName, FoldsLetterCaseInEveryAlphabetAndNothingElse) {
     struct Row {
         std::string a, b;
@@ -134,6 +178,60 @@ TEST(WorkFolderBounds, HoldsTheWorkFolderTypedInAnotherCaseAndBeforeItExists) {
         if (made) folders.make(temp + "tar_tools");
         WorkFolderBounds bounds(fs);
         for (const Row& row : rows) EXPECT_EQ(bounds.holds(row.path), row.held) << row.path;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A path on C: as Wine's Z: drive (the Unix root) reaches it, through the
+// prefix's drive_c; "" outside Wine or off C:.
+std::string throughTheUnixRoot(const std::string& path) {
+    char prefix[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || path.compare(0, 3, "C:\\") != 0) return std::string();
+    std::string z = std::string("Z:") + prefix + "\\drive_c\\" + path.substr(3);
+    for (char& c : z)
+        if (c == '/') c = '\\';
+    return z;
+}
+
+// Typed through Wine's Z: drive, the temporary folder cannot be spelled out
+// (Wine lists no folder into its own prefix there) and may even have another
+// volume serial: the name the bounds make in the work folder still shows
+// through that path, whether the work folder was there before or not.
+TEST(WorkFolderBounds, HoldsTheWorkFolderThroughAnotherDriveLetter) {
+    ScratchFolder scratch;
+    WideFolders folders;
+    const std::string temp = scratch / "Temp\\";
+    folders.make(temp);
+    TemporaryFolderOverride variables(temp);
+    const std::string typed = throughTheUnixRoot(temp);
+    if (typed.empty()) GTEST_SKIP() << "not under Wine";
+    struct Row {
+        std::string path;
+        bool held;
+    };
+    const Row rows[] = {
+        {typed + "tar_tools\\x.tar", true},
+        {typed + "TAR_TOOLS\\files\\deeper\\x.tar", true},
+        {typed + "tar_tools", true},
+        {typed + "tar_tools2\\x.tar", false},
+        {typed + "x.tar", false},
+    };
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "work folder there before" : "no work folder before");
+        if (made) folders.make(temp + "tar_tools");
+        {
+            WorkFolderBounds bounds(fs);
+            for (const Row& row : rows) EXPECT_EQ(bounds.holds(row.path), row.held) << row.path;
+        }
+        // What the bounds made is gone with them.
+        EXPECT_EQ(exists(temp + "tar_tools"), made);
+        if (made) {
+            EXPECT_EQ(listingOf(temp + "tar_tools"), std::vector<std::string>{});
+        }
     }
 }
 
