@@ -24,17 +24,20 @@ bool quitIsPending() {
     return PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message == WM_QUIT;
 }
 
+// In the wide form, as the dialog's own loop takes them: the window and its
+// controls are Unicode windows, and a character typed is not to pass
+// through the ANSI code page on its way to them.
 void processPendingEvents() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
-        // GetMessageA takes the message just seen (sent messages are handled
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
+        // GetMessageW takes the message just seen (sent messages are handled
         // inside the call). Should it still take a quit, put it back.
-        const BOOL taken = GetMessageA(&message, nullptr, 0, 0);
+        const BOOL taken = GetMessageW(&message, nullptr, 0, 0);
         if (taken == 0) PostQuitMessage(static_cast<int>(message.wParam));
         if (taken <= 0) return;
         HWND dialog = dialogOf(message.hwnd);
         if (dialog && IsDialogMessageW(dialog, &message)) continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
