@@ -49,10 +49,13 @@ void JobTips::setJobRunning(bool running) {
 
 void JobTips::showReport(const JobReport& report) {
     report_ = report;
-    // Kept as the rows read now: rows deleted later move others up.
+    // Kept as the rows read now: rows deleted later move others up. Only
+    // those the report names: a list may hold many thousand rows.
     names_.clear();
-    const LRESULT rows = SendMessageW(list_, LB_GETCOUNT, 0, 0);
-    for (int row = 0; row < rows; ++row) names_.push_back(rowText(row));
+    for (const EntryOutcome& entry : report.entries) {
+        for (int row : {entry.row, entry.keeper})
+            if (row >= 0 && !names_.count(row)) names_.emplace(row, rowText(row));
+    }
     pointedRow_ = -1;
     setText(list_, std::string());
     showBar();
@@ -63,7 +66,8 @@ void JobTips::pointAtRow(int row) {
     pointedRow_ = row;
     // A row deleted since, or one moved into its place, is not the entry
     // that the reason is about.
-    const bool same = row >= 0 && static_cast<std::size_t>(row) < names_.size() && rowText(row) == names_[static_cast<std::size_t>(row)];
+    const auto named = names_.find(row);
+    const bool same = named != names_.end() && rowText(row) == named->second;
     setText(list_, same ? rowTipText(report_, row, [this](int r) { return nameOf(r); }) : std::string());
 }
 
@@ -77,8 +81,8 @@ std::string JobTips::rowText(int row) const {
 }
 
 std::string JobTips::nameOf(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < names_.size() ? names_[static_cast<std::size_t>(row)]
-                                                                      : std::string();
+    const auto named = names_.find(row);
+    return named == names_.end() ? std::string() : named->second;
 }
 
 void JobTips::showBar() {

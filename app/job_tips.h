@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
-#include <vector>
 
 #include "../packing/job_report.h"
 
@@ -34,6 +34,6 @@ private:
     HWND list_ = nullptr;
     bool running_ = false;
     JobReport report_;
-    std::vector<std::string> names_;
+    std::map<int, std::string> names_;  // of the rows the report names, as they read then
     int pointedRow_ = -1;
 };
