@@ -23,7 +23,10 @@ void clearStagingFolders(FileOperations& fs, EventPacer& pacer) {
     // alone.
     if (fs.isLinkAt(work.path()) || fs.isLinkAt(work.stagingPath())) return;
     std::vector<FolderItem> items;
-    if (!fs.listFolder(work.stagingPath(), items, [&pacer] { pacer.step(); })) return;
+    if (!fs.listFolder(work.stagingPath(), items, [&pacer] {
+        pacer.step();
+        return true;
+    })) return;
     for (const FolderItem& item : items) {
         // A link left there is the whole deletion's to remove, never to enter.
         if (!item.isFolder || item.isLink) continue;
