@@ -1,5 +1,6 @@
 #include "clean_up.h"
 
+#include <string>
 #include <vector>
 
 #include "dispatching_wait.h"
@@ -14,22 +15,26 @@ const int kPasses = 30;
 const unsigned kPauseMilliseconds = 100;
 const unsigned kPausesInAllMilliseconds = 2000;
 
-// The numbered staging folders one by one, events dispatched in between:
-// deleting many thousand names takes a while.
-void clearStagingFolders(FileOperations& fs, EventPacer& pacer) {
+// The numbered staging folders, several at once, events dispatched
+// meanwhile: deleting many thousand names takes a while, and under Wine the
+// server answers several threads' calls sooner than one thread's.
+void clearStagingFolders(FileOperations& fs, ProcessOperations& processes, EventPacer& pacer) {
     WorkFolder work(fs);
     // A link in the place of either folder (made by something else) leads
     // to folders that are not ours: the whole deletion removes the link
     // alone.
     if (fs.isLinkAt(work.path()) || fs.isLinkAt(work.stagingPath())) return;
     std::vector<FolderItem> items;
-    if (!fs.listFolder(work.stagingPath(), items, [&pacer] { pacer.step(); })) return;
-    for (const FolderItem& item : items) {
-        // A link left there is the whole deletion's to remove, never to enter.
-        if (!item.isFolder || item.isLink) continue;
+    if (!fs.listFolder(work.stagingPath(), items, [&pacer] {
         pacer.step();
-        fs.deleteDirectoryTree(work.stagingPath() + item.name);
-    }
+        return true;
+    })) return;
+    std::vector<std::string> folders;
+    for (const FolderItem& item : items)
+        // A link left there is the whole deletion's to remove, never to enter.
+        if (item.isFolder && !item.isLink) folders.push_back(work.stagingPath() + item.name);
+    processes.runConcurrently(
+        folders.size(), [&](std::size_t i) { fs.deleteDirectoryTree(folders[i]); }, [&pacer] { pacer.step(); });
 }
 
 }  // namespace
@@ -40,7 +45,7 @@ void cleanUpWorkFolder(FileOperations& fs, ProcessOperations& processes) {
     const unsigned long long pausesEnd = processes.clockMilliseconds() + kPausesInAllMilliseconds;
     for (int pass = 1; pass <= kPasses; ++pass) {
         const bool endedATool = processes.endToolProcess(work.file(WorkFolder::kToolProcessName));
-        clearStagingFolders(fs, pacer);
+        clearStagingFolders(fs, processes, pacer);
         const bool removed = fs.deleteDirectoryTree(work.path());
         if (!endedATool && (removed || !fs.fileExists(work.path()))) return;
         if (pass == kPasses) return;

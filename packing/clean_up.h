@@ -4,8 +4,9 @@
 
 // Ends leftover tool processes (those running the work folder's own tool)
 // and removes the work folder: up to 30 passes, each one kill and one
-// deletion of the tree (its staging folders one by one, events dispatched
-// in between), so a tool still letting go of its files gets more chances.
+// deletion of the tree (its staging folders several at once, events
+// dispatched meanwhile, the rest of the tree after them), so a tool still
+// letting go of its files gets more chances.
 // Passes that leave something behind are followed by a short pause
 // (dispatching events), bounded in all; the passes stop once one finds
 // neither a tool process nor the folder.

@@ -72,7 +72,7 @@ void EntryStaging::stageEntries(std::size_t count) {
 // way of this job's nor walked by its tool. The next clean-up removes them.
 std::size_t EntryStaging::firstFreeFolder() {
     std::vector<FolderItem> left;
-    if (!fs_.listFolder(stagingPath_, left, [this] { pacer_.step(); })) return 0;
+    if (!fs_.listFolder(stagingPath_, left, [this] { return stepUnlessStopped(); })) return 0;
     std::size_t first = 0;
     for (const FolderItem& item : left) {
         const std::size_t number = folderNumber(item.name);
@@ -199,7 +199,9 @@ EntryStaging::Plan EntryStaging::surveyEntry(std::size_t index, std::size_t firs
 bool EntryStaging::surveyFolder(const Item& folder, Plan& plan) {
     pacer_.step();
     std::vector<FolderItem> listed;
-    if (!fs_.listFolder(folder.source, listed, [this] { pacer_.step(); })) {
+    if (!fs_.listFolder(folder.source, listed, [this] { return stepUnlessStopped(); })) {
+        // Cut short by a stop: no reason of the folder's.
+        if (stopped()) return true;
         met_ = failureReason(folder.source);
         return false;
     }

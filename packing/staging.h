@@ -121,6 +121,11 @@ private:
     void noteStaged(Plan& plan, const std::string& target);
     static bool namedWhereStaged(const Plan& plan);
     bool stopped() const { return stop_.requested(); }
+    // Dispatches events (where a stop is asked); false once one is.
+    bool stepUnlessStopped() {
+        pacer_.step();
+        return !stopped();
+    }
     bool copyFile(Plan& plan, std::size_t index, const std::string& target);
     void addStaged(unsigned long long bytes);
     bool changedSince(const std::string& source, const FileFacts& before);

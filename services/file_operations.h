@@ -34,6 +34,9 @@ struct FileFacts {
 // Told the bytes copied so far after each piece of a copy; false stops it.
 using CopyProgress = std::function<bool(unsigned long long copied)>;
 
+// Called every few entries of a listing; false stops it.
+using ListingProgress = std::function<bool()>;
+
 // What becomes of a copy: read once and deleted (the system may then keep
 // it in memory only), kept where it is, or kept and on its disk before the
 // copy returns (it is to replace a file that would otherwise be lost).
@@ -122,9 +125,9 @@ public:
                               const CopyProgress& progress) = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.
     // A folder may hold a hundred thousand: `meanwhile` is called every few
-    // entries.
+    // entries, and false from it stops the listing, which then fails too.
     virtual bool listFolder(const std::string& path, std::vector<FolderItem>& items,
-                            const std::function<void()>& meanwhile) = 0;
+                            const ListingProgress& meanwhile) = 0;
     // The file's bytes, at most `limit` of them; false when it cannot be read.
     virtual bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) = 0;
     // The system folder ("C:\Windows\System32") where this process's access

@@ -259,7 +259,7 @@ const std::size_t kEntriesBetweenCalls = 64;
 }  // namespace
 
 bool Win32FileOperations::listFolder(const std::string& path, std::vector<FolderItem>& items,
-                                     const std::function<void()>& meanwhile) {
+                                     const ListingProgress& meanwhile) {
     items.clear();
     // The doubled backslash after a path that ends in one is read as one
     // (a long path is read before it is prefixed).
@@ -274,7 +274,11 @@ bool Win32FileOperations::listFolder(const std::string& path, std::vector<Folder
                                    isLinkReparsePoint(attributes, entry.dwReserved0),
                                    (attributes & FILE_ATTRIBUTE_READONLY) != 0,
                                    fromHalves(entry.nFileSizeHigh, entry.nFileSizeLow)});
-        if (items.size() % kEntriesBetweenCalls == 0) meanwhile();
+        if (items.size() % kEntriesBetweenCalls == 0 && !meanwhile()) {
+            FindClose(listing);
+            SetLastError(ERROR_CANCELLED);
+            return false;
+        }
     } while (FindNextFileW(listing, &entry));
     // A listing cut short by an error would pass for a complete one.
     const DWORD error = GetLastError();

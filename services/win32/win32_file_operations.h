@@ -32,7 +32,7 @@ public:
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;
     bool listFolder(const std::string& path, std::vector<FolderItem>& items,
-                    const std::function<void()>& meanwhile) override;
+                    const ListingProgress& meanwhile) override;
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;
     std::string longPathOf(const std::string& path) override;
     std::string redirectedSystemFolder() override;

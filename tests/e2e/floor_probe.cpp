@@ -101,7 +101,7 @@ int main() {
     }
 
     std::vector<FolderItem> listed;
-    if (!fs.listFolder(args[2], listed, [] {})) return fail("cannot list the source folder");
+    if (!fs.listFolder(args[2], listed, [] { return true; })) return fail("cannot list the source folder");
     struct Staged {
         std::string source, target;
     };

@@ -156,8 +156,9 @@ def staging_under_way(h):
         len(os.listdir(work / "files")) > 300
 
 
-# Deleting the names staged by then (some 20,000 under Wine, a tenth of a
-# millisecond each) comes before the buttons: the bar shows the stop at once.
+# Deleting the names staged by then (some 20,000 under Wine, several
+# folders at once: about 1.8 s on a quiet machine) comes before the buttons:
+# the bar shows the stop at once.
 STAGING_CLEAN_UP_LIMIT_MS = 6000
 
 

@@ -249,9 +249,9 @@ public:
         return true;
     }
     // Each entry listed takes `msPerListedEntry`, and `meanwhile` is called
-    // after each.
+    // after each; false from it ends the listing there.
     bool listFolder(const std::string& path, std::vector<FolderItem>& items,
-                    const std::function<void()>& meanwhile) override {
+                    const ListingProgress& meanwhile) override {
         items.clear();
         std::string folder = withSlash(behind(normal(path)));
         if (failsWith(normal(path))) return false;
@@ -262,7 +262,7 @@ public:
                 items.push_back(FolderItem{file.first.substr(folder.size()), false, false, file.second.readOnly,
                                            file.second.bytes.size()});
                 clock += msPerListedEntry;
-                meanwhile();
+                if (!meanwhile()) return fail(FileFailure::Other);
             }
         for (const std::string& sub : folders) {
             std::string name = sub.substr(0, sub.size() - 1);

@@ -143,6 +143,22 @@ TEST_F(StopRequestTest, StageByStageTheJobGoesNoFurther) {
     EXPECT_EQ(sys.indexOf("start " + kWork + "tar.bat"), -1);
 }
 
+TEST_F(StopRequestTest, CutsTheListingOfOneLargeFolderShort) {
+    // Five seconds of listing in one folder: the stop cannot wait for its end.
+    sys.folders.insert("D:\\src\\many\\");
+    for (int i = 0; i < 5000; ++i) sys.files["D:\\src\\many\\f" + std::to_string(10000 + i)] = {"x", false};
+    files.onFilesDropped("D:\\src\\many");
+    sys.msPerListedEntry = 1;
+    const unsigned long long askedAt = runStoppedWhen([](const FakePlatform& s) { return s.clock >= 500; });
+    ASSERT_NE(askedAt, FakePlatform::kNever);
+    EXPECT_LE(sys.clock - askedAt, 1000u);
+    EXPECT_EQ(sys.countOf("stopped"), 1u);
+    EXPECT_EQ(sys.countOf("failed"), 0u);
+    EXPECT_EQ(sys.reports.back().job, JobReason::Stopped);
+    EXPECT_FALSE(sys.exists(kWork));
+    EXPECT_EQ(sys.log.back(), "buttons on");
+}
+
 TEST_F(StopRequestTest, ToolAndItsInterpreterAreEndedBeforeTheCleanUp) {
     sys.toolRunsAtWait = 1000;
     sys.archiveGrowth = std::vector<std::size_t>(999, 10);

@@ -435,18 +435,21 @@ TEST_F(Staging, LiteralNamesGoPastAFolderTheCleanUpHadToLeave) {
     EXPECT_EQ(sys.files[kStaging + "0\\-C"].bytes, "old");
 }
 
-TEST_F(Staging, CleanUpDeletesTheStagingFoldersOneByOneDispatchingBetween) {
+// Handed to the concurrent steps, which may take them last first; the
+// whole deletion comes once all are done.
+TEST_F(Staging, CleanUpDeletesTheStagingFoldersSeveralAtOnceDispatchingMeanwhile) {
     for (int i = 0; i < 200; ++i) add("C:\\in\\f" + std::to_string(100 + i), "f");
     sys.msPerTreeDeletion = 60;
+    sys.stepsBackwards = true;
     job.run();
     ASSERT_TRUE(packedWhole());
     const std::ptrdiff_t moved = sys.indexOf("progress 95");
     std::vector<std::string> after;
     for (std::size_t i = static_cast<std::size_t>(moved); i < sys.log.size(); ++i)
         if (sys.log[i].compare(0, 6, "deltre") == 0 || sys.log[i] == "events") after.push_back(sys.log[i]);
-    EXPECT_EQ(after, (std::vector<std::string>{"deltree " + kStaging + "0", "events",
-                                               "deltree " + kStaging + "1", "events", "deltree " + kStaging + "2",
-                                               "events", "deltree " + kStaging + "3", "deltree " + kWork}));
+    EXPECT_EQ(after, (std::vector<std::string>{"deltree " + kStaging + "3", "events", "deltree " + kStaging + "2",
+                                               "events", "deltree " + kStaging + "1", "events",
+                                               "deltree " + kStaging + "0", "events", "deltree " + kWork}));
     EXPECT_FALSE(sys.exists(kWork));
 }
 

@@ -64,7 +64,7 @@ public:
         if (throwOnCopy) throw std::bad_alloc();
         return look();
     }
-    bool listFolder(const std::string&, std::vector<FolderItem>&, const std::function<void()>&) override {
+    bool listFolder(const std::string&, std::vector<FolderItem>&, const ListingProgress&) override {
         return look();
     }
     FileFailure lastFailure() override { return FileFailure::Other; }

@@ -39,7 +39,7 @@ const FailureCase kCases[] = {
     {"a folder that cannot be listed",
      [](Win32FileOperations& files, const ScratchFolder& s) {
          std::vector<FolderItem> items;
-         return !files.listFolder(s / "no folder", items, [] {});
+         return !files.listFolder(s / "no folder", items, [] { return true; });
      },
      FileFailure::NotFound},
     {"a copy of a file another program holds without sharing",

@@ -165,7 +165,7 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
     // A trailing backslash, as a dropped "folder\\" has, lists the same.
     for (const std::string& folder : {scratch / "tree", scratch / "tree\\"}) {
         SCOPED_TRACE(folder);
-        ASSERT_TRUE(files.listFolder(folder, items, [] {}));
+        ASSERT_TRUE(files.listFolder(folder, items, [] { return true; }));
         std::vector<std::string> seen;
         for (const FolderItem& item : items)
             seen.push_back(item.name + (item.isFolder ? "\\" : "") + (item.isLink ? " link" : ""));
@@ -178,7 +178,7 @@ TEST(Win32FileOperations, ListsAFolderWithItsSubfoldersAndTellsFoldersFromFiles)
     EXPECT_TRUE(files.fileFacts(scratch / "tree\\plain.txt", facts));
     EXPECT_FALSE(facts.isFolder);
     EXPECT_FALSE(files.fileFacts(scratch / "missing", facts));
-    EXPECT_FALSE(files.listFolder(scratch / "missing", items, [] {}));
+    EXPECT_FALSE(files.listFolder(scratch / "missing", items, [] { return true; }));
     EXPECT_TRUE(items.empty());
 }
 
@@ -190,10 +190,35 @@ TEST(Win32FileOperations, ListingALargeFolderCallsBackAsItGoes) {
     Win32FileOperations files;
     std::vector<FolderItem> items;
     std::vector<std::size_t> listedAtCall;
-    ASSERT_TRUE(files.listFolder(scratch / "many", items, [&] { listedAtCall.push_back(items.size()); }));
+    ASSERT_TRUE(files.listFolder(scratch / "many", items, [&] {
+        listedAtCall.push_back(items.size());
+        return true;
+    }));
     EXPECT_EQ(items.size(), 1000u);
     ASSERT_GE(listedAtCall.size(), 10u);
     for (std::size_t i = 1; i < listedAtCall.size(); ++i) EXPECT_LE(listedAtCall[i] - listedAtCall[i - 1], 100u);
+}
+
+// A stop asked while a large folder is listed is not kept waiting.
+TEST(Win32FileOperations, ListingEndsAtTheFirstCallThatSaysStop) {
+    ScratchFolder scratch;
+    makeFolder(scratch / "many");
+    for (int i = 0; i < 1000; ++i) writeTextFile(scratch / ("many\\f" + std::to_string(i)), "x");
+    Win32FileOperations files;
+    std::vector<FolderItem> items;
+    int calls = 0;
+    std::size_t listedAtStop = 0;
+    EXPECT_FALSE(files.listFolder(scratch / "many", items, [&] {
+        ++calls;
+        listedAtStop = items.size();
+        return calls < 3;
+    }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_GT(listedAtStop, 0u);
+    EXPECT_LT(listedAtStop, 1000u);
+    // Nothing stopped: the same folder lists whole.
+    EXPECT_TRUE(files.listFolder(scratch / "many", items, [] { return true; }));
+    EXPECT_EQ(items.size(), 1000u);
 }
 
 TEST(Win32FileOperations, TellsSizeAndReadOnlyOfAFileAndOfTheFilesItLists) {
@@ -211,7 +236,7 @@ TEST(Win32FileOperations, TellsSizeAndReadOnlyOfAFileAndOfTheFilesItLists) {
     EXPECT_FALSE(facts.readOnly);
     EXPECT_EQ(facts.size, 70000u);
     std::vector<FolderItem> items;
-    ASSERT_TRUE(files.listFolder(scratch / "tree", items, [] {}));
+    ASSERT_TRUE(files.listFolder(scratch / "tree", items, [] { return true; }));
     ASSERT_EQ(items.size(), 2u);
     for (const FolderItem& item : items) {
         SCOPED_TRACE(item.name);
@@ -665,7 +690,7 @@ TEST(Win32FileOperations, EveryOperationReachesPathsLongerThanMaxPath) {
     EXPECT_TRUE(files.moveFile(deep + "\\b.txt", deep + "\\d.txt"));
     EXPECT_TRUE(files.replaceFile(deep + "\\d.txt", deep + "\\e.txt"));
     std::vector<FolderItem> items;
-    ASSERT_TRUE(files.listFolder(deep, items, [] {}));
+    ASSERT_TRUE(files.listFolder(deep, items, [] { return true; }));
     std::vector<std::string> names;
     for (const FolderItem& item : items) names.push_back(item.name);
     std::sort(names.begin(), names.end());
