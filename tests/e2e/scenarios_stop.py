@@ -132,21 +132,28 @@ def make_survey_tree(src):
     return tree
 
 
-@scenario("escape-during-survey")
-def escape_during_survey(h):
-    src = on_temp_volume(h, "stop-survey")
-    out = h.scratch("stop-survey/out")
+def escape_while_tree_packs(h, name, reached, waiting_for, what, buttons_limit_ms=STOP_LIMIT_MS):
+    """The survey tree dropped and packed over an older archive, Escape
+    pressed once `reached` holds: stopped as a stop should leave it."""
+    src = on_temp_volume(h, name)
+    out = h.scratch(name + "/out")
     try:
         tree = make_survey_tree(src)
         destination = older_archive_at(out / "tree.tar")
         temp_before = sorted(os.listdir(h.temp_dir))
         app = h.start_app()
         state = drop_onto_list(h, app, [tree], 1)
-        track = stopped_with_escape(h, app, destination, lambda: survey_under_way(h), "the survey to begin")
-        expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape during the survey")
+        track = stopped_with_escape(h, app, destination, reached, waiting_for)
+        expect_stopped(h, app, track, state["rows"], destination, temp_before, what, buttons_limit_ms)
         h.finish_app(app)
     finally:
         shutil.rmtree(src, ignore_errors=True)
+
+
+@scenario("escape-during-survey")
+def escape_during_survey(h):
+    escape_while_tree_packs(h, "stop-survey", lambda: survey_under_way(h), "the survey to begin",
+                            "Escape during the survey")
 
 
 def staging_under_way(h):
@@ -164,20 +171,8 @@ STAGING_CLEAN_UP_LIMIT_MS = 6000
 
 @scenario("escape-during-staging")
 def escape_during_staging(h):
-    src = on_temp_volume(h, "stop-staging")
-    out = h.scratch("stop-staging/out")
-    try:
-        tree = make_survey_tree(src)
-        destination = older_archive_at(out / "tree.tar")
-        temp_before = sorted(os.listdir(h.temp_dir))
-        app = h.start_app()
-        state = drop_onto_list(h, app, [tree], 1)
-        track = stopped_with_escape(h, app, destination, lambda: staging_under_way(h), "staging to be under way")
-        expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape during staging",
-                       buttons_limit_ms=STAGING_CLEAN_UP_LIMIT_MS)
-        h.finish_app(app)
-    finally:
-        shutil.rmtree(src, ignore_errors=True)
+    escape_while_tree_packs(h, "stop-staging", lambda: staging_under_way(h), "staging to be under way",
+                            "Escape during staging", buttons_limit_ms=STAGING_CLEAN_UP_LIMIT_MS)
 
 
 def tool_under_way(h):
