@@ -21,10 +21,16 @@ public:
     void showStopped() override;
 
 private:
+    void moveFocusOffButtons();
+    void giveFocusBack();
+    static void focusOn(HWND control);
+
     PushButton& deleteSelected_;
     PushButton& deleteAll_;
     PushButton& startPacking_;
     ProgressBar& progress_;
     ListBox& fileList_;
     JobTips& tips_;
+    // The button that had the focus when the job began, or null.
+    HWND focusedButton_ = nullptr;
 };

@@ -142,7 +142,13 @@ void MainWindow::wireEvents() {
 // button that had it).
 void MainWindow::wireKeys() {
     auto windowKey = [this](int key, int flags) { onWindowKey(key, flags); };
-    window_->onKeyDown = windowKey;
+    // With no focus the dialog manager does not make Escape a cancel.
+    window_->onKeyDown = [this](int key, int flags) {
+        if (key == VK_ESCAPE && flags == 0)
+            stop_.request();
+        else
+            onWindowKey(key, flags);
+    };
     deleteSelectedButton_->onKeyDown = windowKey;
     deleteAllButton_->onKeyDown = windowKey;
     startPackingButton_->onKeyDown = windowKey;

@@ -16,7 +16,8 @@ std::string entryReasonText(const EntryOutcome& entry, const RowName& nameOf) {
         case EntryReason::NameEndsInDotOrSpace: return "名字以点或空格结尾，Windows 程序打不开";
         case EntryReason::NoUtf8Spelling: return "名字含有无法保存的字符";
         case EntryReason::NoName: return "没有可用的名字";
-        case EntryReason::NoRights: return "没有读取权限";
+        case EntryReason::NoRights: return "没有读取权限，或文件正在被删除";
+        case EntryReason::NetworkUnreachable: return "无法连接文件所在的网络位置";
         case EntryReason::DiskFull: return "临时文件夹所在的磁盘已满";
         case EntryReason::InWorkFolder: return "位于打包用的临时文件夹中";
         case EntryReason::PartLeftOut: return "其中有些项未打包";

@@ -63,6 +63,9 @@ enum class FileFailure {
     IsFolder,
     DiskFull,
     Exists,
+    // A share or a host that does not answer (asleep, or the link to it
+    // down): the file may well be there.
+    NetworkUnreachable,
     Other,
 };
 

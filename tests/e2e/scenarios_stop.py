@@ -22,10 +22,12 @@ def bar_point(state):
     return centre(control_rect(state, PROGRESS_BAR))
 
 
-def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False):
+def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False, click_first=False):
     """Starts packing to `destination`, presses Escape once `stage()` holds,
-    and returns the job's track. The probe notes when the mark file appears,
-    which is made right after the key press."""
+    and returns the job's track: right after the save dialog, as a user
+    does, or with `click_first` after a click in the list's empty part. The
+    probe notes when the mark file appears, which is made right after the
+    key press."""
     # Below the rows: a click there selects none. Asked before the job: a
     # probe takes a while to start.
     list_box = control_rect(app.state(), LIST_BOX)
@@ -50,11 +52,9 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
             state = app.state()
             running_tip = read_tip(h, app, bar_point(state), away_from(state))
             expect(stage(), f"{what} was over before the tooltip was read")
-        # Under Xvfb no window manager gives the window back the keyboard
-        # once the save dialog is gone (nor does a click on its caption):
-        # a click in the list's empty part does, as a user's would.
-        h.xdotool("mousemove", *empty_part)
-        h.xdotool("click", "1")
+        if click_first:
+            h.xdotool("mousemove", *empty_part)
+            h.xdotool("click", "1")
         mark.touch()
         h.xdotool("key", "Escape")
     finally:
@@ -189,8 +189,9 @@ def escape_during_tool(h):
         temp_before = sorted(os.listdir(h.temp_dir))
         app = h.start_app()
         state = drop_onto_list(h, app, [big], 1)
+        # The one stop with a click on the list first: the focus then on it.
         track = stopped_with_escape(h, app, destination, lambda: tool_under_way(h), "the tool to write the archive",
-                                    tip_while_running=True)
+                                    tip_while_running=True, click_first=True)
         expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape while the tool ran")
         expect(not h.tool_processes(), "a tool process is still running after the stop")
         destination.unlink()

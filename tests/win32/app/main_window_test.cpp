@@ -79,12 +79,15 @@ public:
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;
+    // Called at each step the job takes, as the window's events would be.
+    std::function<void()> duringJob;
     int calls = 0;
     int callsWithButtonsEnabled = 0;
 
 private:
     bool look() {
         ++calls;
+        if (duringJob) duringJob();
         for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
             if (IsWindowEnabled(GetDlgItem(dialog, id))) {
                 ++callsWithButtonsEnabled;
@@ -392,6 +395,51 @@ TEST_F(MainWindowTest, PackJobRunsWithTheButtonsDisabled) {
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
         // The job reads the list and leaves it as it was.
         EXPECT_EQ(sourcePaths(), std::vector<std::string>{"C:\\in\\one.txt"});
+    });
+}
+
+// The job disables the button that has the focus: the focus goes to the
+// list first, so that the keys still reach a control, and comes back to the
+// button with it.
+TEST_F(MainWindowTest, AJobKeepsTheFocusOffItsDisabledButtonsAndGivesItBack) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        HWND button = GetDlgItem(dialog, IDC_START_PACKING);
+        HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        std::vector<HWND> seen;
+        files.duringJob = [&] {
+            if (seen.empty() || seen.back() != GetFocus()) seen.push_back(GetFocus());
+        };
+        // A click gives the button the focus, as a user's does.
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(seen, std::vector<HWND>{list});
+        EXPECT_EQ(GetFocus(), button);
+    });
+}
+
+// With no focus at all, Windows sends Escape to the window as a system key.
+TEST_F(MainWindowTest, EscapeWithTheFocusNowhereStopsTheJob) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        bool pressed = false;
+        files.duringJob = [&] {
+            if (pressed) return;
+            pressed = true;
+            SetFocus(nullptr);
+            SendMessageW(dialog, WM_SYSKEYDOWN, VK_ESCAPE, 0x00010001);
+        };
+        click(dialog, IDC_START_PACKING);
+        files.duringJob = nullptr;
+        EXPECT_TRUE(pressed);
+        // Stopped: the bar back at 0 in its own colour, the tool never run.
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
+        EXPECT_NE(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0), static_cast<LRESULT>(ProgressBar::kFailedColour));
+        EXPECT_EQ(processes.starts, 0);
     });
 }
 
