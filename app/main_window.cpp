@@ -99,6 +99,7 @@ void MainWindow::onMainWindowCreated(HWND window) {
     jobTips_->create(window, progressBar_->handle(), fileListBox_->handle());
     wireEvents();
     nameControls();
+    taskbarButton_->takeWindow(window);
     TaskbarButton::acceptButtonCreated(window);
     window_->onRegisteredMessage(TaskbarButton::buttonCreatedMessage(),
                                  [this] { taskbarButton_->onButtonCreated(window_->handle()); });

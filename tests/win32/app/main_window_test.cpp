@@ -148,6 +148,7 @@ public:
     void showValue(unsigned completed, unsigned total) override {
         calls.push_back("value " + std::to_string(completed) + "/" + std::to_string(total));
     }
+    void callUserBack() override { calls.push_back("call back"); }
 
     std::vector<std::string> calls;
 };
@@ -308,12 +309,14 @@ TEST_F(MainWindowTest, JobsShowOnTheTaskbarButton) {
         EXPECT_TRUE(taskbar.calls.empty());
         drop(dialog, {"C:\\in\\one.txt"});
         click(dialog, IDC_START_PACKING);
-        ASSERT_GE(taskbar.calls.size(), 3u);
+        ASSERT_GE(taskbar.calls.size(), 4u);
         EXPECT_EQ(taskbar.calls.front(), normal);
         EXPECT_EQ(taskbar.calls[1], "value 20/100");
-        EXPECT_EQ(taskbar.calls.back(), error);
+        // The user is called back once the job has ended.
+        EXPECT_EQ(taskbar.calls.back(), "call back");
+        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], error);
         const LRESULT bar = SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0);
-        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], "value " + std::to_string(bar) + "/100");
+        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 3], "value " + std::to_string(bar) + "/100");
 
         taskbar.calls.clear();
         click(dialog, IDC_START_PACKING);
