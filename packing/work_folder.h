@@ -69,6 +69,7 @@ private:
     // what lies in it tells.
     enum class Place { Outside, Inside, TemporaryFolder };
 
+    void makeProbe();
     Place placeOf(const std::string& folder);
     Place placeOfExisting(const std::string& existing, const std::vector<std::string>& rest);
     bool isWorkFolderName(const std::string& name);

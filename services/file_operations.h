@@ -79,6 +79,9 @@ public:
     virtual std::string tempFolderPath() = 0;
     virtual bool createDirectory(const std::string& path) = 0;
     virtual bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) = 0;
+    // A new, empty file; fails where anything is at the path already (a
+    // link included), so that nothing there is written to.
+    virtual bool createNewFile(const std::string& path) = 0;
     // Renames; fails when something exists at the target or the target lies
     // on another volume (where a move would be a copy, made in one call).
     virtual bool moveFile(const std::string& source, const std::string& target) = 0;

@@ -17,6 +17,7 @@ public:
     std::string tempFolderPath() override;
     bool createDirectory(const std::string& path) override;
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override;
+    bool createNewFile(const std::string& path) override;
     bool moveFile(const std::string& source, const std::string& target) override;
     bool replaceFile(const std::string& source, const std::string& target) override;
     bool deleteFile(const std::string& path) override;

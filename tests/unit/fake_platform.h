@@ -42,13 +42,24 @@ public:
         folders.insert(withSlash(path));
         return true;
     }
+    // Through a link on the way, into what it leads to.
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override {
         log.push_back("write " + path);
         if (failsWith(path)) return false;
-        if (!folders.count(parentOf(path)) || folders.count(withSlash(path))) return fail(FileFailure::Other);
+        const std::string at = behind(path);
+        if (!folders.count(parentOf(at)) || folders.count(withSlash(at))) return fail(FileFailure::Other);
         // A running tool holds its own program file.
-        if (leftoverTools > 0 && memberOf(path) == "quib_tar.exe") return false;
-        files[path] = File{std::string(static_cast<const char*>(bytes), size), false};
+        if (leftoverTools > 0 && memberOf(at) == "quib_tar.exe") return false;
+        files[at] = File{std::string(static_cast<const char*>(bytes), size), false};
+        return true;
+    }
+    bool createNewFile(const std::string& path) override {
+        log.push_back("new " + path);
+        if (failsWith(path)) return false;
+        const std::string at = behind(path);
+        if (taken(at)) return fail(FileFailure::Exists);
+        if (!folders.count(parentOf(at))) return fail(FileFailure::Other);
+        files[at] = File{"", false};
         return true;
     }
     // Renames within one drive only.

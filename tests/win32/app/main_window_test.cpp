@@ -39,6 +39,7 @@ public:
     std::string tempFolderPath() override { return "C:\\temp\\"; }
     bool createDirectory(const std::string&) override { return look(); }
     bool writeFileBytes(const std::string&, const void*, std::size_t) override { return look(); }
+    bool createNewFile(const std::string&) override { return look(); }
     bool moveFile(const std::string&, const std::string&) override { return look(); }
     bool replaceFile(const std::string&, const std::string&) override { return look(); }
     bool deleteFile(const std::string&) override { return look(); }
