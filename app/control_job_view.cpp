@@ -1,5 +1,7 @@
 #include "control_job_view.h"
 
+#include "report_texts.h"
+
 // A control that is disabled with the focus on it leaves the focus nowhere,
 // and with no focus Windows sends the keys to the window as system keys,
 // which the dialog manager does not read as Escape. The focus goes to the
@@ -11,7 +13,13 @@ void ControlJobView::setButtonsEnabled(bool enabled) {
     startPacking_.setEnabled(enabled);
     if (enabled) giveFocusBack();
     // The buttons are disabled exactly while a job runs.
-    tips_.setJobRunning(!enabled);
+    jobRunning_ = !enabled;
+    tips_.setJobRunning(jobRunning_);
+    // A log-off or shutdown meanwhile is asked to wait, saying why.
+    if (jobRunning_)
+        shutdownBlock_.block(GetParent(startPacking_.handle()), sessionBlockText());
+    else
+        shutdownBlock_.unblock();
 }
 
 void ControlJobView::moveFocusOffButtons() {

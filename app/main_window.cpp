@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "../packing/clean_up.h"
 #include "../packing/pack_job.h"
 #include "../resources/resource_ids.h"
 #include "../services/win32/clipboard_files.h"
@@ -129,6 +130,9 @@ void MainWindow::wireEvents() {
     fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
     fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
     window_->onCancel = [this] { stop_.request(); };
+    // A job asks the session to wait; ended all the same, it is stopped.
+    window_->mayEndSession = [this] { return !jobView_->jobRunning(); };
+    window_->onSessionEnd = [this] { endJobForSessionEnd(); };
     deleteSelectedButton_->onClicked = [this] { fileList_->deleteSelected(); };
     deleteAllButton_->onClicked = [this] { fileList_->deleteAll(); };
     startPackingButton_->onClicked = [this] { startPacking(); };
@@ -177,6 +181,17 @@ void MainWindow::pasteFiles() {
 // As "删除选中" does, and only while it can be clicked: not during a job.
 void MainWindow::deleteSelectedRow() {
     if (deleteSelectedButton_->enabled()) fileList_->deleteSelected();
+}
+
+// As Escape stops it, and what it leaves undone at once, before the
+// process can be ended: the copy beside the destination first (let go and
+// deleted), then the file it recorded there, the tool and the work folder.
+// The job, when its step returns, ends as a stopped one.
+void MainWindow::endJobForSessionEnd() {
+    if (!jobView_->jobRunning()) return;
+    stop_.request();
+    services_.files->abandonCopy();
+    cleanUpEndedJob(*services_.files, *services_.processes);
 }
 
 void MainWindow::centreWindow() {

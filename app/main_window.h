@@ -68,6 +68,7 @@ private:
     void onWindowKey(int virtualKey, int keyFlags);
     void pasteFiles();
     void deleteSelectedRow();
+    void endJobForSessionEnd();
     void centreWindow();
     void nameControls();
     void startPacking();

@@ -74,6 +74,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 std::string runningTipText() { return "按 Esc 键可停止打包"; }
 
+std::string sessionBlockText() { return "正在打包，按 Esc 键可停止"; }
+
 std::string barTipText(const JobReport& report, const RowName& nameOf) {
     std::vector<std::string> lines;
     if (report.job != JobReason::None) lines.push_back(jobReasonText(report.job));

@@ -13,6 +13,8 @@ constexpr std::size_t kBarTipLines = 15;
 
 // While a job runs: how to stop it.
 std::string runningTipText();
+// While a job runs, why the session should not end yet.
+std::string sessionBlockText();
 // After a job: the job's reason, then each entry not packed in list order;
 // "" after a job that packed everything.
 std::string barTipText(const JobReport& report, const RowName& nameOf);

@@ -129,6 +129,10 @@ public:
     // nothing at the target.
     virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                               const CopyProgress& progress) = 0;
+    // Called from inside a copy's progress: that copy is ended now, both
+    // files let go and the new one deleted before it returns; the copy then
+    // fails as one told to stop. Nothing where no copy is under way.
+    virtual void abandonCopy() = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.
     // A folder may hold a hundred thousand: `meanwhile` is called every few
     // entries, and false from it stops the listing, which then fails too.

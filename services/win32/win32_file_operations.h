@@ -32,6 +32,7 @@ public:
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;
+    void abandonCopy() override;
     bool listFolder(const std::string& path, std::vector<FolderItem>& items,
                     const ListingProgress& meanwhile) override;
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;

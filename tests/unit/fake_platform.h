@@ -228,6 +228,7 @@ public:
     // a longer piece is told every 20 ms meanwhile. A flushed copy is then
     // flushed as flushFile flushes, through its own handle, which nobody
     // else holds.
+    void abandonCopy() override { log.push_back("abandon copy"); }
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override {
         log.push_back("copy " + source + " > " + target);

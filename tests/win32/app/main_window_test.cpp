@@ -68,6 +68,7 @@ public:
     bool listFolder(const std::string&, std::vector<FolderItem>&, const ListingProgress&) override {
         return look();
     }
+    void abandonCopy() override { ++abandoned; }
     FileFailure lastFailure() override { return FileFailure::Other; }
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
     std::string longPathOf(const std::string&) override { return std::string(); }
@@ -80,6 +81,7 @@ public:
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;
+    int abandoned = 0;
     // Called at each step the job takes, as the window's events would be.
     std::function<void()> duringJob;
     int calls = 0;
@@ -444,6 +446,39 @@ TEST_F(MainWindowTest, EscapeWithTheFocusNowhereStopsTheJob) {
         EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
         EXPECT_NE(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0), static_cast<LRESULT>(ProgressBar::kFailedColour));
         EXPECT_EQ(processes.starts, 0);
+    });
+}
+
+// A log-off or shutdown asked during a job is told to wait; without one it
+// may go on. Ended all the same, the job stops at once, its copy let go.
+TEST_F(MainWindowTest, TheSessionWaitsForAJobAndEndingItStopsTheJob) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        EXPECT_EQ(SendMessageW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+        SendMessageW(dialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(files.abandoned, 0);
+
+        LRESULT duringJob = -1;
+        files.duringJob = [&] {
+            if (duringJob != -1) return;
+            duringJob = SendMessageW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            // A session that does not end after all changes nothing.
+            SendMessageW(dialog, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+            EXPECT_EQ(files.abandoned, 0);
+            SendMessageW(dialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            EXPECT_EQ(files.abandoned, 1);
+        };
+        click(dialog, IDC_START_PACKING);
+        files.duringJob = nullptr;
+        EXPECT_EQ(duringJob, FALSE);
+        // Stopped: the bar back at 0 in its own colour, the tool never run.
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
+        EXPECT_NE(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0), static_cast<LRESULT>(ProgressBar::kFailedColour));
+        EXPECT_EQ(processes.starts, 0);
+        EXPECT_EQ(SendMessageW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     });
 }
 
