@@ -387,8 +387,8 @@ bool PackJob::copyBeside(const std::string& archive, const std::string& waiting,
     EventPacer pacer(processes_, false);
     bool recorded = false;
     return fs_.copyInPieces(archive, waiting, lifetime, [&](unsigned long long copied) {
-        // The copy exists from its first piece on: from then, should the
-        // job be ended from outside, the next one removes it.
+        // Told first as soon as the copy exists: from then, should the job
+        // be ended from outside, the next one removes it.
         if (!recorded) recorded = recordWaitingFile(fs_, waiting, fs_.identityOf(waiting));
         progress.moving(copied, facts.size);
         pacer.step();

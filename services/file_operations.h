@@ -121,9 +121,10 @@ public:
     // Unavailable while another program has it open for writing.
     virtual LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) = 0;
     // A new file at `target` with the source's bytes and last-write time,
-    // copied piece by piece, `progress` told on the caller's thread the
-    // count copied every few milliseconds as the copy goes (the same count
-    // again while a piece takes long), and at its end. The copy is never
+    // copied piece by piece, `progress` told on the caller's thread 0 once
+    // the target exists and before anything is written to it, the count
+    // copied every few milliseconds as the copy goes (the same count again
+    // while a piece takes long), and at its end. The copy is never
     // read-only. Fails when something
     // is at the target already or `progress` says stop; a failed copy leaves
     // nothing at the target.

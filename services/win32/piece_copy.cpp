@@ -196,6 +196,14 @@ bool copyFileInPieces(const std::wstring& source, const std::wstring& target, Co
     copy.onCallersThread = !thread.take();
     Running now{&copy, &from, &to, &target};
     RunningCopy registered(now);
+    // Told once the target exists, before anything is written to it: the
+    // caller may note the new file at once.
+    if (progress && !progress(0)) {
+        to.close();
+        DeleteFileW(target.c_str());
+        SetLastError(ERROR_OPERATION_ABORTED);
+        return false;
+    }
     try {
         if (copy.onCallersThread)
             makeCopy(copy);

@@ -245,6 +245,7 @@ public:
             files.erase(target);
             return fail(met);
         };
+        if (!progress(0)) return failed(FileFailure::Other);
         for (std::size_t done = 0; done < bytes.size();) {
             unsigned left = msPerPiece;
             for (; left > 20; left -= 20) {
