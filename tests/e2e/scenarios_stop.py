@@ -1,7 +1,9 @@
 """Scenarios of a job stopped with the Escape key, pressed through the X
-server as a user presses it: during the survey of a large dropped folder,
-while the tool packs a large file, and while the archive is copied onto
-another volume. Each has an older archive at its destination."""
+server as a user presses it right after the save dialog: during the survey
+of a large dropped folder, while the tool packs a large file (after a click
+on the list), and while the archive is copied onto another volume. Each has
+an older archive at its destination. Then a job ended from outside during
+that copy: by the session's end, and killed."""
 import os
 import shutil
 import threading
@@ -22,6 +24,24 @@ def bar_point(state):
     return centre(control_rect(state, PROGRESS_BAR))
 
 
+def packing_in_background(app, destination, mark=None):
+    """Starts packing to `destination`; returns the thread that follows the
+    job (the probe's answer lands in `result`) and `result`. The probe notes
+    when the file `mark` appears, if given."""
+    app.probe(["click", START_PACKING])
+    result = {}
+    marked = [windows_path(mark)] if mark else []
+
+    def follow():
+        _, answer = app.probe(["save", windows_path(destination), 20000, JOB_TRACK_MS, 0, ANSWER_POLL_MS] + marked,
+                              timeout=JOB_TRACK_MS / 1000 + 60, check=False)
+        result["answer"] = answer
+
+    thread = threading.Thread(target=follow)
+    thread.start()
+    return thread, result
+
+
 def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False, click_first=False):
     """Starts packing to `destination`, presses Escape once `stage()` holds,
     and returns the job's track: right after the save dialog, as a user
@@ -35,16 +55,7 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
     mark = h.workdir / "escape-pressed"
     if mark.exists():
         mark.unlink()
-    app.probe(["click", START_PACKING])
-    result = {}
-
-    def follow():
-        _, answer = app.probe(["save", windows_path(destination), 20000, JOB_TRACK_MS, 0, ANSWER_POLL_MS,
-                               windows_path(mark)], timeout=JOB_TRACK_MS / 1000 + 60, check=False)
-        result["answer"] = answer
-
-    saving = threading.Thread(target=follow)
-    saving.start()
+    saving, result = packing_in_background(app, destination, mark)
     running_tip = None
     try:
         h.wait_until(what, stage, 120, interval=0.01)
@@ -222,21 +233,6 @@ def escape_during_copy(h):
     finally:
         shutil.rmtree(src, ignore_errors=True)
 
-
-def packing_in_background(app, destination):
-    """Starts packing to `destination`; returns the thread that follows the
-    job (the probe's answer lands in `result`) and `result`."""
-    app.probe(["click", START_PACKING])
-    result = {}
-
-    def follow():
-        _, answer = app.probe(["save", windows_path(destination), 20000, JOB_TRACK_MS, 0, ANSWER_POLL_MS],
-                              timeout=JOB_TRACK_MS / 1000 + 60, check=False)
-        result["answer"] = answer
-
-    thread = threading.Thread(target=follow)
-    thread.start()
-    return thread, result
 
 
 def copy_beside(destination, at_least=8 << 20):
