@@ -192,8 +192,8 @@ bool copyFileInPieces(const std::wstring& source, const std::wstring& target, Co
     copy.to = to.get();
     copy.flush = lifetime == CopyLifetime::Flushed;
     copy.progress = &progress;
-    CopyThread& thread = copyThread();
-    copy.onCallersThread = !thread.take();
+    // No copy thread is at work yet: an abandon meanwhile waits for none.
+    copy.onCallersThread = true;
     Running now{&copy, &from, &to, &target};
     RunningCopy registered(now);
     // Told once the target exists, before anything is written to it: the
@@ -204,6 +204,8 @@ bool copyFileInPieces(const std::wstring& source, const std::wstring& target, Co
         SetLastError(ERROR_OPERATION_ABORTED);
         return false;
     }
+    CopyThread& thread = copyThread();
+    copy.onCallersThread = !thread.take();
     try {
         if (copy.onCallersThread)
             makeCopy(copy);
