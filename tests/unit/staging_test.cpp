@@ -375,6 +375,47 @@ TEST(SettledMidEntrySweep, EveryFileIsStoredWhereverTheBatchEndsInTheFolder) {
     }
 }
 
+// A file system without links refuses the whole first batch; it settles
+// while the folder's file past it is placed. Each copy that then fails
+// gives its reason to its own entry and path: the file on its own ahead of
+// the folder, a file in the batch and the file being placed all differ.
+TEST_F(Staging, CopiesAfterARefusedBatchKeepEachTheirOwnReason) {
+    sys.linksRefused = true;
+    add("C:\\in\\a.txt", "a");
+    sys.written.insert("C:\\in\\a.txt");
+    sys.folders.insert("C:\\in\\tree\\");
+    for (int i = 0; i < 600; ++i)
+        sys.files["C:\\in\\tree\\f" + std::to_string(10000 + i).substr(1) + ".txt"] = {"f", false};
+    files.addFile("C:\\in\\tree");
+    // The batch's 512 links: a.txt's and the folder's first 511 files'.
+    const std::string inBatch = "C:\\in\\tree\\f0005.txt";
+    const std::string placedAfter = "C:\\in\\tree\\f0511.txt";
+    sys.locked.insert(inBatch);
+    sys.failing[placedAfter] = FileFailure::AccessDenied;
+    run();
+    // The batch settled as it was placed: its entry knew links are refused.
+    const auto linksAskedFor = [this](const std::string& source) {
+        return std::count_if(sys.log.begin(), sys.log.end(), [&source](const std::string& line) {
+            return FakePlatform::startsWith(line, "link " + source + " > ");
+        });
+    };
+    EXPECT_EQ(linksAskedFor("C:\\in\\tree\\f0510.txt"), 1);
+    EXPECT_EQ(linksAskedFor(placedAfter), 0);
+    const JobReport& report = sys.reports.back();
+    ASSERT_EQ(report.entries.size(), 2u);
+    EXPECT_EQ(report.entries[0].row, 0);
+    EXPECT_EQ(report.entries[0].reason, EntryReason::HeldForWriting);
+    const EntryOutcome& tree = report.entries[1];
+    EXPECT_EQ(tree.row, 1);
+    EXPECT_EQ(tree.reason, EntryReason::PartLeftOut);
+    ASSERT_EQ(tree.leftOut.size(), 2u);
+    EXPECT_EQ(tree.leftOutCount, 2u);
+    EXPECT_EQ(tree.leftOut[0].path, "tree\\f0005.txt");
+    EXPECT_EQ(tree.leftOut[0].reason, EntryReason::Locked);
+    EXPECT_EQ(tree.leftOut[1].path, "tree\\f0511.txt");
+    EXPECT_EQ(tree.leftOut[1].reason, EntryReason::NoRights);
+}
+
 // Names the previous job's clean-up could not delete (a reader held them):
 // at the top of a numbered folder, and inside a dropped folder's. They are
 // neither in the way of this job nor in its archive, and stay for a later
