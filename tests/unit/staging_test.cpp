@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../../packing/pack_job.h"
 #include "../../packing/system_folder.h"
@@ -408,12 +411,11 @@ TEST_F(Staging, CopiesAfterARefusedBatchKeepEachTheirOwnReason) {
     const EntryOutcome& tree = report.entries[1];
     EXPECT_EQ(tree.row, 1);
     EXPECT_EQ(tree.reason, EntryReason::PartLeftOut);
-    ASSERT_EQ(tree.leftOut.size(), 2u);
+    using Parts = std::vector<std::pair<std::string, EntryReason>>;
+    Parts leftOut;
+    for (const LeftOut& part : tree.leftOut) leftOut.emplace_back(part.path, part.reason);
+    EXPECT_EQ(leftOut, (Parts{{"tree\\f0005.txt", EntryReason::Locked}, {"tree\\f0511.txt", EntryReason::NoRights}}));
     EXPECT_EQ(tree.leftOutCount, 2u);
-    EXPECT_EQ(tree.leftOut[0].path, "tree\\f0005.txt");
-    EXPECT_EQ(tree.leftOut[0].reason, EntryReason::Locked);
-    EXPECT_EQ(tree.leftOut[1].path, "tree\\f0511.txt");
-    EXPECT_EQ(tree.leftOut[1].reason, EntryReason::NoRights);
 }
 
 // Names the previous job's clean-up could not delete (a reader held them):
