@@ -10,15 +10,11 @@
 #include "../../packing/pack_job.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
+#include "job_test_constants.h"
 
 namespace {
 
-const unsigned char kToolBytes[] = {'M', 'Z'};
-const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes}};
-const ToolPayload kPayload{kFiles, 1};
-
-const std::string kWork = "C:\\temp\\tar_tools\\";
-const std::string kDestination = "D:\\out\\backup.tar";
+using namespace job_test;
 
 using Rows = std::vector<std::pair<int, EntryReason>>;
 

@@ -9,12 +9,11 @@
 #include "../../packing/taskbar_job_view.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
+#include "job_test_constants.h"
 
 namespace {
 
-const unsigned char kToolBytes[] = {'M', 'Z'};
-const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes}};
-const ToolPayload kPayload{kFiles, 1};
+using namespace job_test;
 
 // Writes each call into the platform's log, between the window's own.
 class RecordedTaskbar : public TaskbarProgress {
