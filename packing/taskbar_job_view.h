@@ -16,6 +16,9 @@ public:
     void showReport(const JobReport& report) override;
     void showMissingEntry(int row) override;
     void showStopped() override;
+    // The rows the red was about were deleted: the bar and the button go
+    // back to their normal look, the bar keeping its value.
+    void clearFailedMark();
 
 private:
     JobView& window_;
