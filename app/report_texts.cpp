@@ -120,7 +120,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-
+// As the tooltip counts it, each line with its "\r\n".
 std::size_t lengthOf(const std::vector<std::string>& lines) {
     std::size_t length = 0;
     for (const std::string& line : lines) length += utf16Length(line) + 2;
