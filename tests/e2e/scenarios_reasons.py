@@ -120,14 +120,17 @@ LONG_NAME_RE = re.compile(r"^[\u4e00-\u9fff]+…\.txt：找不到该文件$")
 
 
 def long_report(h, tag):
-    """Twenty listed files gone, each name of seventy Chinese characters:
-    the bar's tooltip, as shown."""
+    """Twenty listed files gone, each name of seventy Chinese characters,
+    after one that is there: the bar's tooltip, as shown."""
     d = h.scratch(f"long-report-{tag}/src")
     out = h.scratch(f"long-report-{tag}/out")
     stem = "很长的文件名字" * 10
     files = make_files(d, [(f"{stem}{i:02d}.txt", 10) for i in range(20)])
+    # One file is packed: a job with nothing to pack may end before the
+    # probe first looks at the buttons, and so not be seen to run.
+    kept = make_files(d, [("kept.bin", 4 << 20)])[0]
     app = h.start_app()
-    drop_onto_list(h, app, files, 20)
+    drop_onto_list(h, app, [kept] + files, 21)
     for f in files:
         f.unlink()
     track = pack(h, app, out / "long.tar")
