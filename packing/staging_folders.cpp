@@ -2,6 +2,17 @@
 
 #include <string>
 
+// Nine digits are more folders than any job makes.
+std::size_t StagingFolders::numberOf(const std::string& name) {
+    if (name.empty() || name.size() > 9) return kUnlimited;
+    std::size_t number = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return kUnlimited;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
 std::vector<std::string> StagingFolders::makeRoom(const std::string& folder) {
     std::vector<std::string> create;
     if (!opened_) open(create);

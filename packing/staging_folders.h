@@ -16,6 +16,10 @@ class StagingFolders {
 public:
     static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
 
+    // The number a numbered folder's name spells, or kUnlimited for any
+    // other name.
+    static std::size_t numberOf(const std::string& name);
+
     // The folders are numbered from `first` on: past any that an earlier
     // clean-up had to leave.
     StagingFolders(std::size_t limit, std::size_t first) : limit_(limit), current_(first) {}

@@ -5,20 +5,11 @@
 #include <vector>
 
 #include "../../packing/job_script.h"
+#include "job_test_constants.h"
 
 namespace {
 
-// The script's first and last lines: into its own folder, where the tool
-// is, and out again.
-const char kOwnFolderLines[] = "pushd \"%~dp0\"\r\nif not exist quib_tar.exe exit /b 1\r\n";
-const char kLeaveOwnFolderLine[] = "\r\npopd";
-const char kMarkerLine[] =
-    "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
-
-// The script around the line that runs the tool.
-std::string wholeScript(const std::string& toolLine) {
-    return kOwnFolderLines + toolLine + kMarkerLine + kLeaveOwnFolderLine;
-}
+using namespace job_test;
 
 TEST(JobScript, ToolReadsTheNamesFileChangingToEachStagingFolderInTurn) {
     const std::vector<ToolName> names = {

@@ -7,17 +7,12 @@
 #include "../../packing/pack_job.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
+#include "job_test_constants.h"
 
 namespace {
 
-const unsigned char kToolBytes[] = {'M', 'Z'};
-const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes}};
-const ToolPayload kPayload{kFiles, 1};
+using namespace job_test;
 
-const std::string kWork = "C:\\temp\\tar_tools\\";
-const std::string kStaged = kWork + "files\\0\\";
-const std::string kEndTool = "kill " + kWork + "quib_tar.exe";
-const std::string kDestination = "D:\\out\\backup.tar";
 const std::string kWaiting = "D:\\out\\~1";
 
 // A job with an older archive at its destination, stopped at one of its

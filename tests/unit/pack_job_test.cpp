@@ -8,31 +8,11 @@
 #include "../../packing/pack_job.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
+#include "job_test_constants.h"
 
 namespace {
 
-const unsigned char kToolBytes[] = {'M', 'Z', 1, 2};
-const unsigned char kLibraryBytes[] = {'L', 'I', 'B'};
-const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes},
-                              {"helper.dll", kLibraryBytes, sizeof kLibraryBytes}};
-const ToolPayload kPayload{kFiles, 2};
-
-const std::string kWork = "C:\\temp\\tar_tools\\";
-// The clean-up ends only a tool started from the work folder.
-const std::string kEndTool = "kill " + kWork + "quib_tar.exe";
-// The first numbered staging folder.
-const std::string kStaged = kWork + "files\\0\\";
-// The script's first and last lines: into its own folder, where the tool
-// is, and out again.
-const char kOwnFolderLines[] = "pushd \"%~dp0\"\r\nif not exist quib_tar.exe exit /b 1\r\n";
-const char kLeaveOwnFolderLine[] = "\r\npopd";
-const char kMarkerLine[] =
-    "\r\nif errorlevel 1 (echo 1 > quib) else if errorlevel 0 (echo 0 > quib) else echo 1 > quib";
-
-// The script around the line that runs the tool.
-std::string wholeScript(const std::string& toolLine) {
-    return kOwnFolderLines + toolLine + kMarkerLine + kLeaveOwnFolderLine;
-}
+using namespace job_test;
 
 class PackJobTest : public ::testing::Test {
 protected:

@@ -5,20 +5,19 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../../packing/pack_job.h"
 #include "../../packing/system_folder.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
+#include "job_test_constants.h"
 
 namespace {
 
-const unsigned char kToolBytes[] = {'M', 'Z'};
-const PayloadFile kFiles[] = {{"quib_tar.exe", kToolBytes, sizeof kToolBytes}};
-const ToolPayload kPayload{kFiles, 1};
-
-const std::string kWork = "C:\\temp\\tar_tools\\";
-const std::string kStaging = kWork + "files\\";
+using namespace job_test;
 
 // A job over files on C: (the temporary folder's volume) and D:, and what
 // the tool was given.
@@ -377,6 +376,46 @@ TEST(SettledMidEntrySweep, EveryFileIsStoredWhereverTheBatchEndsInTheFolder) {
         job.run();
         job.expectEveryFileStored();
     }
+}
+
+// A file system without links refuses the whole first batch; it settles
+// while the folder's file past it is placed. Each copy that then fails
+// gives its reason to its own entry and path: the file on its own ahead of
+// the folder, a file in the batch and the file being placed all differ.
+TEST_F(Staging, CopiesAfterARefusedBatchKeepEachTheirOwnReason) {
+    sys.linksRefused = true;
+    add("C:\\in\\a.txt", "a");
+    sys.written.insert("C:\\in\\a.txt");
+    sys.folders.insert("C:\\in\\tree\\");
+    for (int i = 0; i < 600; ++i)
+        sys.files["C:\\in\\tree\\f" + std::to_string(10000 + i).substr(1) + ".txt"] = {"f", false};
+    files.addFile("C:\\in\\tree");
+    // The batch's 512 links: a.txt's and the folder's first 511 files'.
+    const std::string inBatch = "C:\\in\\tree\\f0005.txt";
+    const std::string placedAfter = "C:\\in\\tree\\f0511.txt";
+    sys.locked.insert(inBatch);
+    sys.failing[placedAfter] = FileFailure::AccessDenied;
+    run();
+    // The batch settled as it was placed: its entry knew links are refused.
+    const auto linksAskedFor = [this](const std::string& source) {
+        return std::count_if(sys.log.begin(), sys.log.end(), [&source](const std::string& line) {
+            return FakePlatform::startsWith(line, "link " + source + " > ");
+        });
+    };
+    EXPECT_EQ(linksAskedFor("C:\\in\\tree\\f0510.txt"), 1);
+    EXPECT_EQ(linksAskedFor(placedAfter), 0);
+    const JobReport& report = sys.reports.back();
+    ASSERT_EQ(report.entries.size(), 2u);
+    EXPECT_EQ(report.entries[0].row, 0);
+    EXPECT_EQ(report.entries[0].reason, EntryReason::HeldForWriting);
+    const EntryOutcome& tree = report.entries[1];
+    EXPECT_EQ(tree.row, 1);
+    EXPECT_EQ(tree.reason, EntryReason::PartLeftOut);
+    using Parts = std::vector<std::pair<std::string, EntryReason>>;
+    Parts leftOut;
+    for (const LeftOut& part : tree.leftOut) leftOut.emplace_back(part.path, part.reason);
+    EXPECT_EQ(leftOut, (Parts{{"tree\\f0005.txt", EntryReason::Locked}, {"tree\\f0511.txt", EntryReason::NoRights}}));
+    EXPECT_EQ(tree.leftOutCount, 2u);
 }
 
 // Names the previous job's clean-up could not delete (a reader held them):
