@@ -4,6 +4,7 @@
 #include "list_box.h"
 #include "progress_bar.h"
 #include "push_button.h"
+#include "shutdown_block.h"
 
 // What a packing job shows, on the window's buttons, progress bar and list box.
 class ControlJobView : public JobView {
@@ -20,11 +21,22 @@ public:
     void showMissingEntry(int row) override;
     void showStopped() override;
 
+    // From the buttons disabled until they are enabled again.
+    bool jobRunning() const { return jobRunning_; }
+
 private:
+    void moveFocusOffButtons();
+    void giveFocusBack();
+    static void focusOn(HWND control);
+
     PushButton& deleteSelected_;
     PushButton& deleteAll_;
     PushButton& startPacking_;
     ProgressBar& progress_;
     ListBox& fileList_;
     JobTips& tips_;
+    // The button that had the focus when the job began, or null.
+    HWND focusedButton_ = nullptr;
+    bool jobRunning_ = false;
+    ShutdownBlock shutdownBlock_;
 };

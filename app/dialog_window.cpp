@@ -29,6 +29,21 @@ void DialogWindow::onMessage(UINT message, WPARAM, LPARAM) {
     if (message && message == registeredMessage_ && registeredHandler_) registeredHandler_();
 }
 
+// Answered here, in the window's own procedure: a dialog procedure's answer
+// to these would have to go through DWLP_MSGRESULT.
+bool DialogWindow::answerMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& answer) {
+    if (message == WM_QUERYENDSESSION) {
+        answer = !mayEndSession || mayEndSession() ? TRUE : FALSE;
+        return true;
+    }
+    if (message == WM_ENDSESSION) {
+        if (wParam && onSessionEnd) onSessionEnd();
+        answer = 0;
+        return true;
+    }
+    return false;
+}
+
 INT_PTR CALLBACK DialogWindow::dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // No exception may leave a dialog procedure (see dispatchProcedure): a
     // failed handler counts as a message left to the dialog manager.

@@ -16,6 +16,12 @@ public:
     // Escape, whichever control has the focus (IDCANCEL); a job at work
     // takes it as a request to stop.
     ClickedHandler onCancel;
+    // A log-off or shutdown asks whether the session may end: true lets it.
+    // Unset, it may.
+    std::function<bool()> mayEndSession;
+    // The session ends, whatever was answered: the process may be ended at
+    // any moment once this returns.
+    ClickedHandler onSessionEnd;
 
     DialogWindow() = default;
     ~DialogWindow() override;
@@ -36,6 +42,7 @@ public:
     // such as the taskbar's notice that the window's button exists.
     void onRegisteredMessage(UINT message, std::function<void()> handler);
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool answerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer) override;
 
 private:
     static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

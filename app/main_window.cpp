@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "../packing/clean_up.h"
 #include "../packing/pack_job.h"
 #include "../resources/resource_ids.h"
 #include "../services/win32/clipboard_files.h"
@@ -99,6 +100,7 @@ void MainWindow::onMainWindowCreated(HWND window) {
     jobTips_->create(window, progressBar_->handle(), fileListBox_->handle());
     wireEvents();
     nameControls();
+    taskbarButton_->takeWindow(window);
     TaskbarButton::acceptButtonCreated(window);
     window_->onRegisteredMessage(TaskbarButton::buttonCreatedMessage(),
                                  [this] { taskbarButton_->onButtonCreated(window_->handle()); });
@@ -128,6 +130,9 @@ void MainWindow::wireEvents() {
     fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
     fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
     window_->onCancel = [this] { stop_.request(); };
+    // A job asks the session to wait; ended all the same, it is stopped.
+    window_->mayEndSession = [this] { return !jobView_->jobRunning(); };
+    window_->onSessionEnd = [this] { endJobForSessionEnd(); };
     deleteSelectedButton_->onClicked = [this] { deleteSelectedRow(); };
     deleteAllButton_->onClicked = [this] { deleteAllRows(); };
     startPackingButton_->onClicked = [this] { startPacking(); };
@@ -142,7 +147,13 @@ void MainWindow::wireEvents() {
 // button that had it).
 void MainWindow::wireKeys() {
     auto windowKey = [this](int key, int flags) { onWindowKey(key, flags); };
-    window_->onKeyDown = windowKey;
+    // With no focus the dialog manager does not make Escape a cancel.
+    window_->onKeyDown = [this](int key, int flags) {
+        if (key == VK_ESCAPE && flags == 0)
+            stop_.request();
+        else
+            onWindowKey(key, flags);
+    };
     deleteSelectedButton_->onKeyDown = windowKey;
     deleteAllButton_->onKeyDown = windowKey;
     startPackingButton_->onKeyDown = windowKey;
@@ -181,6 +192,17 @@ void MainWindow::deleteAllRows() {
 
 void MainWindow::afterRowsDeleted(bool nothingLeft) {
     if (nothingLeft) shownJob_->clearFailedMark();
+}
+
+// As Escape stops it, and what it leaves undone at once, before the
+// process can be ended: the copy beside the destination first (let go and
+// deleted), then the file it recorded there, the tool and the work folder.
+// The job, when its step returns, ends as a stopped one.
+void MainWindow::endJobForSessionEnd() {
+    if (!jobView_->jobRunning()) return;
+    stop_.request();
+    services_.files->abandonCopy();
+    cleanUpEndedJob(*services_.files, *services_.processes);
 }
 
 void MainWindow::centreWindow() {

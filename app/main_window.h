@@ -71,6 +71,7 @@ private:
     void deleteAllRows();
     // The reasons of the last job follow the rows left.
     void afterRowsDeleted(bool nothingLeft);
+    void endJobForSessionEnd();
     void centreWindow();
     void nameControls();
     void startPacking();

@@ -67,7 +67,8 @@ std::string entryReasonText(const EntryOutcome& entry) {
         case EntryReason::NameEndsInDotOrSpace: return "名字以点或空格结尾，Windows 程序打不开";
         case EntryReason::NoUtf8Spelling: return "名字含有无法保存的字符";
         case EntryReason::NoName: return "没有可用的名字";
-        case EntryReason::NoRights: return "没有读取权限";
+        case EntryReason::NoRights: return "没有读取权限，或文件正在被删除";
+        case EntryReason::NetworkUnreachable: return "无法连接文件所在的网络位置";
         case EntryReason::DiskFull: return "临时文件夹所在的磁盘已满";
         case EntryReason::InWorkFolder: return "位于打包用的临时文件夹中";
         case EntryReason::PartLeftOut: return "其中有些项未打包";
@@ -160,6 +161,8 @@ std::size_t tipLinesFor(int areaHeight, int lineHeight, int reserved) {
 }
 
 std::string runningTipText() { return "按 Esc 键可停止打包"; }
+
+std::string sessionBlockText() { return "正在打包，按 Esc 键可停止"; }
 
 std::string barTipText(const JobReport& report, const RowName& nameOf, std::size_t lines) {
     // Room kept for "还有 N 项未打包" while entries remain after one.

@@ -28,6 +28,8 @@ std::size_t tipLinesFor(int areaHeight, int lineHeight, int reserved);
 
 // While a job runs: how to stop it.
 std::string runningTipText();
+// While a job runs, why the session should not end yet.
+std::string sessionBlockText();
 // After a job: the job's reason, then each entry not packed in list order,
 // in at most `lines` lines; "" after a job that packed everything.
 std::string barTipText(const JobReport& report, const RowName& nameOf, std::size_t lines = kBarTipLines);

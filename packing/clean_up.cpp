@@ -5,6 +5,7 @@
 
 #include "dispatching_wait.h"
 #include "event_pacer.h"
+#include "waiting_record.h"
 #include "work_folder.h"
 
 namespace {
@@ -56,4 +57,9 @@ void cleanUpWorkFolder(FileOperations& fs, ProcessOperations& processes) {
                             static_cast<unsigned>(left < kPauseMilliseconds ? left : kPauseMilliseconds));
         }
     }
+}
+
+void cleanUpEndedJob(FileOperations& fs, ProcessOperations& processes) {
+    removeRecordedWaitingFile(fs);
+    cleanUpWorkFolder(fs, processes);
 }

@@ -11,3 +11,8 @@
 // (dispatching events), bounded in all; the passes stop once one finds
 // neither a tool process nor the folder.
 void cleanUpWorkFolder(FileOperations& fs, ProcessOperations& processes);
+
+// What a job ended from outside (killed, or the session ending under it)
+// left: the file it made beside the destination, if still that one, first,
+// then the tool and the work folder as above.
+void cleanUpEndedJob(FileOperations& fs, ProcessOperations& processes);

@@ -15,6 +15,7 @@ EntryReason entryReasonOf(FileFailure failure, const std::string& name) {
         case FileFailure::InUse: return EntryReason::Locked;
         case FileFailure::AccessDenied: return EntryReason::NoRights;
         case FileFailure::DiskFull: return EntryReason::DiskFull;
+        case FileFailure::NetworkUnreachable: return EntryReason::NetworkUnreachable;
         default: return EntryReason::Unreadable;
     }
 }

@@ -20,7 +20,11 @@ enum class EntryReason {
     NoUtf8Spelling,
     // A drive's root, or a path without a folder: no name to store it under.
     NoName,
+    // No right to read it, or it is being deleted: Windows answers a file
+    // that is deleted while another program holds it as one not to be read.
     NoRights,
+    // The share or host it lies on does not answer.
+    NetworkUnreachable,
     // The work folder's disk is full.
     DiskFull,
     // The entry lies in the work folder, which every job deletes.

@@ -6,6 +6,7 @@
 #include "event_pacer.h"
 #include "failure_reasons.h"
 #include "job_script.h"
+#include "waiting_record.h"
 #include "work_folder.h"
 
 namespace {
@@ -201,8 +202,9 @@ void PackJob::run() {
         return;
     }
     // A tool left running by an instance that died mid-job still holds the
-    // payload files: it is ended, and what it left removed, first.
-    cleanUpWorkFolder(fs_, processes_);
+    // payload files: it is ended, and what it left removed, first, the
+    // file it made beside its destination too.
+    cleanUpEndedJob(fs_, processes_);
     Outcome outcome = packInto(destination, count, job.progress());
     // Named by path: the keeper's row may move or go before the report is read.
     for (EntryOutcome& entry : outcome.report.entries)
@@ -386,7 +388,11 @@ bool PackJob::copyBeside(const std::string& archive, const std::string& waiting,
     if (!fs_.fileFacts(archive, facts)) return false;
     // Events were dispatched while the tool ran.
     EventPacer pacer(processes_, false);
+    bool recorded = false;
     return fs_.copyInPieces(archive, waiting, lifetime, [&](unsigned long long copied) {
+        // Told first as soon as the copy exists: from then, should the job
+        // be ended from outside, the next one removes it.
+        if (!recorded) recorded = recordWaitingFile(fs_, waiting, fs_.identityOf(waiting));
         progress.moving(copied, facts.size);
         pacer.step();
         return !stopped();
@@ -408,6 +414,8 @@ bool PackJob::putInPlace(const std::string& archive, const std::string& destinat
     // an old one to lose; a copy as it is made, through its own handle.
     const bool oldOne = fs_.fileExists(destination);
     bool flushed = !oldOne;
+    // A rename keeps the file's identity: recorded before it is made.
+    recordWaitingFile(fs_, waiting, fs_.identityOf(archive));
     if (!fs_.moveFile(archive, waiting)) {
         if (!copyBeside(archive, waiting, oldOne ? CopyLifetime::Flushed : CopyLifetime::Lasting, progress)) {
             report.job = destinationReasonOf(fs_.lastFailure());

@@ -14,9 +14,11 @@ void TaskbarJobView::setButtonsEnabled(bool enabled) {
         // A new job: a red button from the last one goes.
         failed_ = false;
         taskbar_.showState(TaskbarProgress::State::Normal);
-    } else if (!failed_) {
-        taskbar_.showState(TaskbarProgress::State::None);
+        return;
     }
+    if (!failed_) taskbar_.showState(TaskbarProgress::State::None);
+    // A long job's end, green or red, reaches a user who looked away.
+    taskbar_.callUserBack();
 }
 
 void TaskbarJobView::setProgress(int position) {

@@ -32,11 +32,29 @@ WorkFolderBounds::WorkFolderBounds(FileOperations& fs) : fs_(fs) {
     if (temp.empty()) return;
     temp_ = withTrailingBackslash(temp);
     work_ = temp_ + WorkFolder::kFolderName;
-    // Made before the identities are asked: the work folder then has one.
-    madeWorkFolder_ = fs_.createDirectory(work_);
-    if (fs_.writeFileBytes(work_ + kProbeName, "", 0)) probe_ = work_ + kProbeName;
+    // A link in the place of the work folder, or of the temporary folder
+    // itself, leads to a folder that is not ours (another program of the
+    // user can plant one for a run with more rights): nothing is written
+    // through it. One at the work folder goes as the clean-up removes it,
+    // the link alone; below a temporary folder that is one, no probe is
+    // made, and the bounds go by identities and names.
+    if (!fs_.isLinkAt(temp_)) {
+        if (fs_.isLinkAt(work_)) fs_.deleteDirectoryTree(work_);
+        // Made before the identities are asked: the work folder then has one.
+        madeWorkFolder_ = fs_.createDirectory(work_);
+        if (!fs_.isLinkAt(work_)) makeProbe();
+    }
     tempIdentity_ = identity(temp_);
     workIdentity_ = identity(work_);
+}
+
+// Made new, so that it is this object's to delete: where a file of that
+// name stands already (one behind a link the system does not tell as one,
+// as under Wine), there is no probe, and the bounds go by identities and
+// names.
+void WorkFolderBounds::makeProbe() {
+    const std::string probe = work_ + kProbeName;
+    if (fs_.createNewFile(probe)) probe_ = probe;
 }
 
 WorkFolderBounds::~WorkFolderBounds() {
@@ -68,7 +86,7 @@ bool WorkFolderBounds::showsProbe(const std::string& path) {
     if (shown) {
         fs_.deleteFile(probe_);
         shown = !fs_.fileExists(path);
-        if (!fs_.writeFileBytes(probe_, "", 0)) probe_.clear();
+        if (!fs_.createNewFile(probe_)) probe_.clear();
     }
     return shown_.emplace(path, shown).first->second;
 }

@@ -20,6 +20,8 @@ public:
     // Dropped files are staged apart from the tool, the script and the
     // marker, so no dropped name can replace or shadow them.
     static constexpr const char* kStagingFolderName = "files";
+    // Which file the job makes beside the destination (waiting_record.h).
+    static constexpr const char* kWaitingRecordName = "waiting";
 
     explicit WorkFolder(FileOperations& fs) : fs_(fs) {}
 
@@ -67,6 +69,7 @@ private:
     // what lies in it tells.
     enum class Place { Outside, Inside, TemporaryFolder };
 
+    void makeProbe();
     Place placeOf(const std::string& folder);
     Place placeOfExisting(const std::string& existing, const std::vector<std::string>& rest);
     bool isWorkFolderName(const std::string& name);

@@ -63,6 +63,9 @@ enum class FileFailure {
     IsFolder,
     DiskFull,
     Exists,
+    // A share or a host that does not answer (asleep, or the link to it
+    // down): the file may well be there.
+    NetworkUnreachable,
     Other,
 };
 
@@ -76,6 +79,9 @@ public:
     virtual std::string tempFolderPath() = 0;
     virtual bool createDirectory(const std::string& path) = 0;
     virtual bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) = 0;
+    // A new, empty file; fails where anything is at the path already (a
+    // link included), so that nothing there is written to.
+    virtual bool createNewFile(const std::string& path) = 0;
     // Renames; fails when something exists at the target or the target lies
     // on another volume (where a move would be a copy, made in one call).
     virtual bool moveFile(const std::string& source, const std::string& target) = 0;
@@ -115,14 +121,19 @@ public:
     // Unavailable while another program has it open for writing.
     virtual LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) = 0;
     // A new file at `target` with the source's bytes and last-write time,
-    // copied piece by piece, `progress` told on the caller's thread the
-    // count copied every few milliseconds as the copy goes (the same count
-    // again while a piece takes long), and at its end. The copy is never
+    // copied piece by piece, `progress` told on the caller's thread 0 once
+    // the target exists and before anything is written to it, the count
+    // copied every few milliseconds as the copy goes (the same count again
+    // while a piece takes long), and at its end. The copy is never
     // read-only. Fails when something
     // is at the target already or `progress` says stop; a failed copy leaves
     // nothing at the target.
     virtual bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                               const CopyProgress& progress) = 0;
+    // Called from inside a copy's progress: that copy is ended now, both
+    // files let go and the new one deleted before it returns; the copy then
+    // fails as one told to stop. Nothing where no copy is under way.
+    virtual void abandonCopy() = 0;
     // The folder's entries but "." and ".."; false when it cannot be read.
     // A folder may hold a hundred thousand: `meanwhile` is called every few
     // entries, and false from it stops the listing, which then fails too.

@@ -14,4 +14,8 @@ public:
     virtual void showState(State state) = 0;
     // `completed` parts of `total`.
     virtual void showValue(unsigned completed, unsigned total) = 0;
+    // Something the user waited for has happened: where another window is
+    // in front, the button flashes until the user brings the window back;
+    // with the window in front, nothing.
+    virtual void callUserBack() = 0;
 };

@@ -5,9 +5,15 @@ FileFailure fileFailureOf(DWORD error) {
         case ERROR_SUCCESS: return FileFailure::None;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+            return FileFailure::NotFound;
         case ERROR_BAD_NETPATH:
         case ERROR_BAD_NET_NAME:
-            return FileFailure::NotFound;
+        case ERROR_NETNAME_DELETED:
+        case ERROR_UNEXP_NET_ERR:
+        case ERROR_SEM_TIMEOUT:
+        case ERROR_NETWORK_UNREACHABLE:
+        case ERROR_HOST_UNREACHABLE:
+            return FileFailure::NetworkUnreachable;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_USER_MAPPED_FILE:

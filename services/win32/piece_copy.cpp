@@ -44,6 +44,7 @@ struct Copy {
     std::vector<char> piece;
     std::atomic<unsigned long long> copied{0};
     std::atomic<bool> stopped{false};
+    std::atomic<bool> finished{false};  // the copy thread is done with it
     bool succeeded = false;
     DWORD error = ERROR_SUCCESS;  // why it failed, on the thread that made it
 };
@@ -130,6 +131,7 @@ private:
         for (;;) {
             WaitForSingleObject(self.start_, INFINITE);
             makeCopy(*self.copy_);
+            self.copy_->finished.store(true);
             SetEvent(self.done_);
         }
     }
@@ -147,6 +149,26 @@ CopyThread& copyThread() {
 }
 
 BOOL readPiece(HANDLE file, void* bytes, DWORD size, DWORD* read) { return ReadFile(file, bytes, size, read, nullptr); }
+
+// The copy this thread has under way, for abandonCopyInPieces.
+struct Running {
+    Copy* copy;
+    Handle* from;
+    Handle* to;
+    const std::wstring* target;
+};
+thread_local Running* running = nullptr;
+
+class RunningCopy {
+public:
+    explicit RunningCopy(Running& now) : earlier_(running) { running = &now; }
+    ~RunningCopy() { running = earlier_; }
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+
+private:
+    Running* earlier_;
+};
 
 }  // namespace
 
@@ -170,6 +192,18 @@ bool copyFileInPieces(const std::wstring& source, const std::wstring& target, Co
     copy.to = to.get();
     copy.flush = lifetime == CopyLifetime::Flushed;
     copy.progress = &progress;
+    // No copy thread is at work yet: an abandon meanwhile waits for none.
+    copy.onCallersThread = true;
+    Running now{&copy, &from, &to, &target};
+    RunningCopy registered(now);
+    // Told once the target exists, before anything is written to it: the
+    // caller may note the new file at once.
+    if (progress && !progress(0)) {
+        to.close();
+        DeleteFileW(target.c_str());
+        SetLastError(ERROR_OPERATION_ABORTED);
+        return false;
+    }
     CopyThread& thread = copyThread();
     copy.onCallersThread = !thread.take();
     try {
@@ -193,7 +227,22 @@ bool copyFileInPieces(const std::wstring& source, const std::wstring& target, Co
     return copied;
 }
 
+void abandonCopyInPieces() {
+    if (!running) return;
+    Copy& copy = *running->copy;
+    copy.stopped.store(true);
+    // The piece under way is the copy thread's to finish: a few milliseconds.
+    if (!copy.onCallersThread)
+        while (!copy.finished.load()) Sleep(1);
+    running->to->close();
+    running->from->close();
+    DeleteFileW(running->target->c_str());
+    running = nullptr;
+}
+
 bool Win32FileOperations::copyInPieces(const std::string& source, const std::string& target,
                                        CopyLifetime lifetime, const CopyProgress& progress) {
     return copyFileInPieces(widePath(source), widePath(target), lifetime, progress, readPiece);
 }
+
+void Win32FileOperations::abandonCopy() { abandonCopyInPieces(); }

@@ -24,3 +24,10 @@ using PieceRead = BOOL (*)(HANDLE file, void* bytes, DWORD size, DWORD* read);
 // copyInPieces from one wide path to another, each piece read by `read`.
 bool copyFileInPieces(const std::wstring& source, const std::wstring& target, CopyLifetime lifetime,
                       const CopyProgress& progress, PieceRead read);
+
+// Ends the copy under way on this thread, if any, from inside its progress:
+// the piece being written is let finish, both files are let go and what was
+// written deleted before it returns. The copy then fails as one told to
+// stop. For the session's end, after which the process may end at any
+// moment.
+void abandonCopyInPieces();

@@ -42,6 +42,17 @@ void TaskbarButton::showValue(unsigned completed, unsigned total) {
     if (list_) list_->SetProgressValue(window_, completed, total);
 }
 
+// Until the window comes to the foreground; a window in front already
+// would flash once for nothing.
+void TaskbarButton::callUserBack() {
+    if (!window_ || flashCalls_.foreground() == window_) return;
+    FLASHWINFO info = {};
+    info.cbSize = sizeof info;
+    info.hwnd = window_;
+    info.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+    flashCalls_.flash(&info);
+}
+
 void TaskbarButton::showStateNow() {
     if (!list_) return;
     const TBPFLAG flags = state_ == State::Error ? TBPF_ERROR : state_ == State::Normal ? TBPF_NORMAL : TBPF_NOPROGRESS;

@@ -10,7 +10,14 @@
 // and wherever the object cannot be had, the calls change nothing.
 class TaskbarButton : public TaskbarProgress {
 public:
+    // How the button is flashed: the window in front now, and the flash.
+    struct FlashCalls {
+        HWND(WINAPI* foreground)() = GetForegroundWindow;
+        BOOL(WINAPI* flash)(PFLASHWINFO info) = FlashWindowEx;
+    };
+
     TaskbarButton() = default;
+    explicit TaskbarButton(FlashCalls calls) : flashCalls_(calls) {}
     ~TaskbarButton() override;
     TaskbarButton(const TaskbarButton&) = delete;
     TaskbarButton& operator=(const TaskbarButton&) = delete;
@@ -24,14 +31,19 @@ public:
     // The button of `window` exists: the object is had (once) and shown
     // what a job shows now.
     void onButtonCreated(HWND window);
+    // The window whose button it is, known before the button is: the flash
+    // needs no taskbar object (nor does Wine send the message).
+    void takeWindow(HWND window) { window_ = window; }
     void showState(State state) override;
     void showValue(unsigned completed, unsigned total) override;
+    void callUserBack() override;
     // Before the thread's apartment ends.
     void release();
 
 private:
     void showStateNow();
 
+    FlashCalls flashCalls_;
     HWND window_ = nullptr;
     ITaskbarList3* list_ = nullptr;
     State state_ = State::None;

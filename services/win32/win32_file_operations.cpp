@@ -54,6 +54,14 @@ bool Win32FileOperations::writeFileBytes(const std::string& path, const void* by
     return written;
 }
 
+bool Win32FileOperations::createNewFile(const std::string& path) {
+    HANDLE file = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 bool Win32FileOperations::moveFile(const std::string& source, const std::string& target) {
     return MoveFileExW(widePath(source).c_str(), widePath(target).c_str(), 0) != 0;
 }

@@ -17,6 +17,7 @@ public:
     std::string tempFolderPath() override;
     bool createDirectory(const std::string& path) override;
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override;
+    bool createNewFile(const std::string& path) override;
     bool moveFile(const std::string& source, const std::string& target) override;
     bool replaceFile(const std::string& source, const std::string& target) override;
     bool deleteFile(const std::string& path) override;
@@ -31,6 +32,7 @@ public:
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;
+    void abandonCopy() override;
     bool listFolder(const std::string& path, std::vector<FolderItem>& items,
                     const ListingProgress& meanwhile) override;
     bool readFileBytes(const std::string& path, std::size_t limit, std::string& bytes) override;

@@ -16,6 +16,10 @@
 //     close                     posts WM_CLOSE to the main window
 //     taskbar-created           posts the taskbar's notice that the window's
 //                               button exists, as Windows' taskbar does
+//     end-session query|end|logoff
+//                               asks whether the session may end, or says
+//                               that it ends, or both, as a log-off does;
+//                               the answer and how long the window took
 //     dialog MS                 waits for the save dialog and describes it
 //     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS [MARK_PATH]]]]
 //                               types PATH into the save dialog and confirms;
@@ -449,6 +453,33 @@ int main()
         postKey(target, vk);
         printLine(JsonObject().add("focus_id", target == main ? 0 : GetDlgCtrlID(target)).str());
         return 0;
+    }
+    if (command == "end-session") {
+        // As the system asks at a log-off: may the session end ("query"),
+        // then that it ends all the same ("end"), or both, one right after
+        // the other ("logoff"). Each waits for the window's answer, as the
+        // system does before the session goes on.
+        const std::string what = arg(0);
+        if (what != "query" && what != "end" && what != "logoff") return usage();
+        auto send = [&](UINT message, WPARAM wParam, DWORD_PTR& answer, long long& ms) {
+            const ULONGLONG started = GetTickCount64();
+            const BOOL sent =
+                SendMessageTimeoutW(main, message, wParam, ENDSESSION_LOGOFF, SMTO_BLOCK, 30000, &answer);
+            ms = (long long)(GetTickCount64() - started);
+            return sent != 0;
+        };
+        DWORD_PTR queried = 0, ended = 0;
+        long long queryMs = 0, endMs = 0;
+        bool sent = true;
+        if (what != "end") sent = send(WM_QUERYENDSESSION, 0, queried, queryMs);
+        if (sent && what != "query") sent = send(WM_ENDSESSION, TRUE, ended, endMs);
+        printLine(JsonObject()
+                      .add("sent", sent ? 1LL : 0LL)
+                      .add("answer", (long long)queried)
+                      .add("query_ms", queryMs)
+                      .add("end_ms", endMs)
+                      .str());
+        return sent ? 0 : 1;
     }
     if (command == "taskbar-created") {
         PostMessageW(main, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);

@@ -1,7 +1,9 @@
 """Scenarios of a job stopped with the Escape key, pressed through the X
-server as a user presses it: during the survey of a large dropped folder,
-while the tool packs a large file, and while the archive is copied onto
-another volume. Each has an older archive at its destination."""
+server as a user presses it right after the save dialog: during the survey
+of a large dropped folder, while the tool packs a large file (after a click
+on the list), and while the archive is copied onto another volume. Each has
+an older archive at its destination. Then a job ended from outside during
+that copy: by the session's end, and killed."""
 import os
 import shutil
 import threading
@@ -22,10 +24,30 @@ def bar_point(state):
     return centre(control_rect(state, PROGRESS_BAR))
 
 
-def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False):
+def packing_in_background(app, destination, mark=None):
+    """Starts packing to `destination`; returns the thread that follows the
+    job (the probe's answer lands in `result`) and `result`. The probe notes
+    when the file `mark` appears, if given."""
+    app.probe(["click", START_PACKING])
+    result = {}
+    marked = [windows_path(mark)] if mark else []
+
+    def follow():
+        _, answer = app.probe(["save", windows_path(destination), 20000, JOB_TRACK_MS, 0, ANSWER_POLL_MS] + marked,
+                              timeout=JOB_TRACK_MS / 1000 + 60, check=False)
+        result["answer"] = answer
+
+    thread = threading.Thread(target=follow)
+    thread.start()
+    return thread, result
+
+
+def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False, click_first=False):
     """Starts packing to `destination`, presses Escape once `stage()` holds,
-    and returns the job's track. The probe notes when the mark file appears,
-    which is made right after the key press."""
+    and returns the job's track: right after the save dialog, as a user
+    does, or with `click_first` after a click in the list's empty part. The
+    probe notes when the mark file appears, which is made right after the
+    key press."""
     # Below the rows: a click there selects none. Asked before the job: a
     # probe takes a while to start.
     list_box = control_rect(app.state(), LIST_BOX)
@@ -33,16 +55,7 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
     mark = h.workdir / "escape-pressed"
     if mark.exists():
         mark.unlink()
-    app.probe(["click", START_PACKING])
-    result = {}
-
-    def follow():
-        _, answer = app.probe(["save", windows_path(destination), 20000, JOB_TRACK_MS, 0, ANSWER_POLL_MS,
-                               windows_path(mark)], timeout=JOB_TRACK_MS / 1000 + 60, check=False)
-        result["answer"] = answer
-
-    saving = threading.Thread(target=follow)
-    saving.start()
+    saving, result = packing_in_background(app, destination, mark)
     running_tip = None
     try:
         h.wait_until(what, stage, 120, interval=0.01)
@@ -50,11 +63,9 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
             state = app.state()
             running_tip = read_tip(h, app, bar_point(state), away_from(state))
             expect(stage(), f"{what} was over before the tooltip was read")
-        # Under Xvfb no window manager gives the window back the keyboard
-        # once the save dialog is gone (nor does a click on its caption):
-        # a click in the list's empty part does, as a user's would.
-        h.xdotool("mousemove", *empty_part)
-        h.xdotool("click", "1")
+        if click_first:
+            h.xdotool("mousemove", *empty_part)
+            h.xdotool("click", "1")
         mark.touch()
         h.xdotool("key", "Escape")
     finally:
@@ -189,8 +200,9 @@ def escape_during_tool(h):
         temp_before = sorted(os.listdir(h.temp_dir))
         app = h.start_app()
         state = drop_onto_list(h, app, [big], 1)
+        # The one stop with a click on the list first: the focus then on it.
         track = stopped_with_escape(h, app, destination, lambda: tool_under_way(h), "the tool to write the archive",
-                                    tip_while_running=True)
+                                    tip_while_running=True, click_first=True)
         expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape while the tool ran")
         expect(not h.tool_processes(), "a tool process is still running after the stop")
         destination.unlink()
@@ -218,5 +230,103 @@ def escape_during_copy(h):
             expect_stopped(h, app, track, state["rows"], destination, temp_before, "Escape during the copy")
             expect_next_job_green(h, app, destination, [("big.bin", big)])
             h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
+
+
+
+def copy_beside(destination, at_least=8 << 20):
+    """The job's copy beside `destination`, once it holds `at_least` bytes."""
+    waiting = destination.parent / "~1"
+    return waiting.is_file() and waiting.stat().st_size >= at_least
+
+
+@scenario("end-session-during-copy")
+def end_session_during_copy(h):
+    """A log-off asked with no job may go on; asked while the archive is
+    copied onto another volume, it is told to wait. Ended all the same, the
+    job is stopped before the window answers: nothing beside the
+    destination, which is as it was, and no work folder."""
+    src = on_temp_volume(h, "session-copy")
+    try:
+        big = make_large_file(src / "big.bin", 384 << 20)
+        with other_volume(h, "session-copy") as shm:
+            destination = older_archive_at(shm / "out" / "big.tar")
+            app = h.start_app()
+            _, idle = app.probe(["end-session", "query"])
+            expect(idle["answer"] == 1, f"with no job the session was not let end: {idle}")
+            drop_onto_list(h, app, [big], 1)
+            saving, result = packing_in_background(app, destination)
+            try:
+                h.wait_until("the copy onto T: to be under way", lambda: copy_beside(destination), 120, interval=0.01)
+                # Asked, and ended all the same, one right after the other:
+                # the copy onto the tmpfs is over within seconds.
+                _, asked = app.probe(["end-session", "logoff"])
+                ended = asked
+                # As the session would find it once the window has answered.
+                beside = sorted(os.listdir(destination.parent))
+                kept = destination.read_bytes() == OLD_ARCHIVE
+                work_left = h.work_folder().exists()
+            finally:
+                saving.join()
+            expect(asked["answer"] == 0, f"during the copy the session was let end: {asked}")
+            expect(beside == [destination.name], f"once the session's end was answered, beside it: {beside}")
+            expect(kept, "the older archive at the destination changed")
+            expect(not work_left, f"the work folder was there once the session's end was answered ({ended})")
+            answer = result.get("answer")
+            expect(answer is not None and "track" in answer, f"save dialog: {answer}")
+            expect(job_states(answer["track"])[-1][1] == ALL_BUTTONS, "the buttons did not come back")
+            h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
+
+
+USERS_OWN = b"the user's own file, named as the job's copy\n"
+
+
+@scenario("killed-during-copy")
+def killed_during_copy(h):
+    """A job killed while its archive is copied onto another volume leaves
+    the copy there; the next job removes it and is green. A file the user
+    has put at that name since stays."""
+    src = on_temp_volume(h, "killed-copy")
+    try:
+        big = make_large_file(src / "big.bin", 384 << 20)
+        with other_volume(h, "killed-copy") as shm:
+            out = shm / "out"
+            for users_file in (False, True):
+                what = "a user's file put there since" if users_file else "the copy left"
+                shutil.rmtree(out, ignore_errors=True)
+                out.mkdir()
+                destination = out / "big.tar"
+                app = h.start_app()
+                drop_onto_list(h, app, [big], 1)
+                saving, _ = packing_in_background(app, destination)
+                try:
+                    h.wait_until("the copy onto T: to be under way", lambda: copy_beside(destination), 120,
+                                 interval=0.01)
+                    # As Task Manager ends it.
+                    app.proc.kill()
+                    app.wait_exit(10)
+                finally:
+                    saving.join()
+                h.apps.remove(app)
+                app.dispose()
+                expect((out / "~1").exists(), f"{what}: the killed job left no copy to remove")
+                if users_file:
+                    (out / "~1").unlink()
+                    (out / "~1").write_bytes(USERS_OWN)
+                app = h.start_app()
+                drop_onto_list(h, app, [big], 1)
+                track = pack_answering(h, app, destination)
+                expect_job_succeeded(track, f"{what}: the job after the killed one")
+                check_archive(destination, [("big.bin", big)])
+                beside = sorted(os.listdir(out))
+                expect(beside == sorted([destination.name] + (["~1"] if users_file else [])),
+                       f"{what}: beside the destination after the next job: {beside}")
+                if users_file:
+                    expect((out / "~1").read_bytes() == USERS_OWN, "the user's own file changed")
+                expect_clean_work_folder(h)
+                h.finish_app(app)
     finally:
         shutil.rmtree(src, ignore_errors=True)

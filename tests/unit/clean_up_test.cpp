@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../packing/clean_up.h"
+#include "../../packing/work_folder.h"
 #include "fake_platform.h"
 
 namespace {
@@ -33,6 +34,42 @@ TEST(CleanUp, RemovesALinkInTheWorkFoldersPlaceButNothingBehindIt) {
         EXPECT_TRUE(sys.exists("D:\\theirs\\files\\0\\"));
         EXPECT_FALSE(sys.taken(row.link));
         EXPECT_FALSE(sys.taken("C:\\temp\\tar_tools"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A link at the work folder, or at the temporary folder itself, leads to
+// someone else's folder: the bounds write nothing there (their probe
+// included), before and after the link is gone, and delete nothing there.
+TEST(WorkFolderBoundsNearALink, WriteNothingThroughIt) {
+    struct Row {
+        const char* what;
+        const char* link;
+        const char* target;
+    };
+    const Row rows[] = {
+        {"the work folder", "C:\\temp\\tar_tools", "D:\\theirs\\"},
+        {"the temporary folder", "C:\\temp", "D:\\theirs\\"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlatform sys;
+        sys.folders.insert("D:\\theirs\\");
+        sys.folders.insert("D:\\theirs\\tar_tools\\");
+        sys.files["D:\\theirs\\bounds"] = {"theirs", false};
+        sys.files["D:\\theirs\\tar_tools\\bounds"] = {"theirs too", false};
+        if (std::string(row.link) == "C:\\temp") sys.folders.erase("C:\\temp\\");
+        sys.linkTargets[row.link] = row.target;
+        const auto before = sys.files;
+        {
+            WorkFolderBounds bounds(sys);
+            bounds.holds("C:\\temp\\tar_tools\\x.tar");
+            bounds.holds("D:\\out\\x.tar");
+        }
+        EXPECT_EQ(sys.files, before);
     }
 }
 

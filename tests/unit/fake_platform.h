@@ -42,13 +42,24 @@ public:
         folders.insert(withSlash(path));
         return true;
     }
+    // Through a link on the way, into what it leads to.
     bool writeFileBytes(const std::string& path, const void* bytes, std::size_t size) override {
         log.push_back("write " + path);
         if (failsWith(path)) return false;
-        if (!folders.count(parentOf(path)) || folders.count(withSlash(path))) return fail(FileFailure::Other);
+        const std::string at = behind(path);
+        if (!folders.count(parentOf(at)) || folders.count(withSlash(at))) return fail(FileFailure::Other);
         // A running tool holds its own program file.
-        if (leftoverTools > 0 && memberOf(path) == "quib_tar.exe") return false;
-        files[path] = File{std::string(static_cast<const char*>(bytes), size), false};
+        if (leftoverTools > 0 && memberOf(at) == "quib_tar.exe") return false;
+        files[at] = File{std::string(static_cast<const char*>(bytes), size), false};
+        return true;
+    }
+    bool createNewFile(const std::string& path) override {
+        log.push_back("new " + path);
+        if (failsWith(path)) return false;
+        const std::string at = behind(path);
+        if (taken(at)) return fail(FileFailure::Exists);
+        if (!folders.count(parentOf(at))) return fail(FileFailure::Other);
+        files[at] = File{"", false};
         return true;
     }
     // Renames within one drive only.
@@ -57,8 +68,11 @@ public:
         if (!files.count(source) || taken(target) || !folders.count(parentOf(target)) ||
             source.compare(0, 3, target, 0, 3) != 0)
             return fail(FileFailure::Other);
+        // A rename keeps the file's identity.
+        const std::string identity = identityOf(source);
         files[target] = files[source];
         files.erase(source);
+        identities[identityKey(target)] = identity;
         return true;
     }
     bool replaceFile(const std::string& source, const std::string& target) override {
@@ -214,6 +228,7 @@ public:
     // a longer piece is told every 20 ms meanwhile. A flushed copy is then
     // flushed as flushFile flushes, through its own handle, which nobody
     // else holds.
+    void abandonCopy() override { log.push_back("abandon copy"); }
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override {
         log.push_back("copy " + source + " > " + target);
@@ -224,15 +239,22 @@ public:
         if (found == files.end()) return fail(FileFailure::NotFound);
         if (taken(target) || !folders.count(parentOf(target))) return fail(FileFailure::Exists);
         const std::string bytes = found->second.bytes;
+        // The target exists, empty, from the start, as a file made new does.
+        files[target] = File{"", false, lifetime == CopyLifetime::Temporary};
+        auto failed = [&](FileFailure met) {
+            files.erase(target);
+            return fail(met);
+        };
+        if (!progress(0)) return failed(FileFailure::Other);
         for (std::size_t done = 0; done < bytes.size();) {
             unsigned left = msPerPiece;
             for (; left > 20; left -= 20) {
                 clock += 20;
-                if (!progress(done)) return fail(FileFailure::Other);
+                if (!progress(done)) return failed(FileFailure::Other);
             }
             clock += left;
             done = bytes.size() - done > pieceBytes ? done + pieceBytes : bytes.size();
-            if (!progress(done)) return fail(FileFailure::Other);
+            if (!progress(done)) return failed(FileFailure::Other);
         }
         if (lifetime == CopyLifetime::Flushed) {
             // The flush cannot be cut short: a stop is taken once it is done.
@@ -242,7 +264,7 @@ public:
                 clock += 20;
                 stopped = !progress(bytes.size()) || stopped;
             }
-            if (flushRefused || stopped) return fail(FileFailure::Other);
+            if (flushRefused || stopped) return failed(FileFailure::Other);
         }
         files[target] = File{bytes, false, lifetime == CopyLifetime::Temporary};
         readByTheJob(from);
@@ -293,9 +315,14 @@ public:
 
     std::string redirectedSystemFolder() override { return redirected; }
     // The stored spelling, short names and other paths to a folder replaced.
+    std::string identityKey(const std::string& path) const {
+        return replacedPrefix(replacedPrefix(normal(path), shortNames), otherPaths);
+    }
     std::string identityOf(const std::string& path) override {
-        const std::string at = replacedPrefix(replacedPrefix(normal(path), shortNames), otherPaths);
+        const std::string at = identityKey(path);
         if (!taken(at)) return std::string();
+        const auto given = identities.find(at);
+        if (given != identities.end()) return given->second;
         return (identitiesByDrive ? upper(path.substr(0, 2)) : std::string()) + upper(withSlash(at));
     }
     bool sameName(const std::string& a, const std::string& b) override { return upper(a) == upper(b); }
@@ -588,6 +615,9 @@ public:
     }
 
     std::map<std::string, File> files;
+    // The identity of the file at a path, where it is not the path's own
+    // (another file put in the place of one).
+    std::map<std::string, std::string> identities;
     std::set<std::string> folders;
     std::set<std::string> undeletable;
     std::set<std::string> locked;  // cannot be read: a file open without sharing

@@ -43,6 +43,10 @@ const ReasonCase kReasonCases[] = {
      JobReason::None, {{1, EntryReason::Changed}}},
     {"no rights", [](FakePlatform& sys, FileList&) { sys.failing[kB] = FileFailure::AccessDenied; },
      JobReason::None, {{1, EntryReason::NoRights}}},
+    // A NAS asleep, a VPN down: the file need not be gone.
+    {"a share that does not answer",
+     [](FakePlatform& sys, FileList&) { sys.failing[kB] = FileFailure::NetworkUnreachable; }, JobReason::None,
+     {{1, EntryReason::NetworkUnreachable}}},
     // Windows drops the dot that ends the name and finds no such file.
     {"a name ending in a dot",
      [](FakePlatform& sys, FileList& files) {
@@ -419,6 +423,29 @@ TEST(ReportFollowsTheRows, LastRowGoneLeavesNothingButTheJobsReason) {
         withReason.job = JobReason::ToolFailed;
         EXPECT_FALSE(withReason.forgetRows());
         EXPECT_EQ(barTipText(withReason, rowName), "打包工具出错退出");
+    }
+}
+
+// A reason whose words could be read as another cause: each names its own.
+TEST(ReportTexts, EachEntryReasonNamesItsOwnCause) {
+    const struct {
+        EntryReason reason;
+        const char* text;
+    } cases[] = {
+        // A file deleted while another program holds it answers as one not
+        // to be read: both are said.
+        {EntryReason::NoRights, "没有读取权限，或文件正在被删除"},
+        {EntryReason::NetworkUnreachable, "无法连接文件所在的网络位置"},
+        {EntryReason::NotFound, "找不到该文件"},
+        {EntryReason::Unreadable, "无法读取"},
+    };
+    for (const auto& c : cases) {
+        JobReport report;
+        EntryOutcome entry;
+        entry.row = 0;
+        entry.reason = c.reason;
+        report.entries.push_back(entry);
+        EXPECT_EQ(rowTipText(report, 0, rowName), c.text);
     }
 }
 

@@ -27,6 +27,7 @@ public:
     void showValue(unsigned completed, unsigned total) override {
         log_.push_back("taskbar " + std::to_string(completed) + "/" + std::to_string(total));
     }
+    void callUserBack() override { log_.push_back("call user back"); }
 
 private:
     std::vector<std::string>& log_;
@@ -187,6 +188,31 @@ TEST_F(TaskbarOfAJob, CancelledDialogTouchesNoButton) {
     sys.answer = "";
     run();
     EXPECT_EQ(sys.countOf("taskbar normal") + sys.countOf("taskbar none") + sys.countOf("taskbar error"), 0u);
+    EXPECT_EQ(sys.countOf("call user back"), 0u);
+}
+
+// However a job ends, the user is called back once, as the buttons come
+// back and not before.
+TEST_F(TaskbarOfAJob, EveryEndCallsTheUserBackOnceAtItsEnd) {
+    const struct {
+        const char* what;
+        FakePlatform::Tool tool;
+        const char* answer;
+    } ends[] = {
+        {"green", FakePlatform::Tool::Packs, "D:\\out\\backup"},
+        {"red", FakePlatform::Tool::WritesMarkerOnly, "D:\\out\\backup"},
+        {"refused", FakePlatform::Tool::Packs, "C:\\temp\\tar_tools\\backup"},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
+        sys.log.clear();
+        sys.tool = end.tool;
+        sys.answer = end.answer;
+        run();
+        EXPECT_EQ(sys.countOf("call user back"), 1u);
+        EXPECT_GT(sys.indexOf("call user back"), sys.indexOf("buttons on"));
+        EXPECT_GE(sys.indexOf("buttons on"), 0);
+    }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ public:
     std::string tempFolderPath() override { return "C:\\temp\\"; }
     bool createDirectory(const std::string&) override { return look(); }
     bool writeFileBytes(const std::string&, const void*, std::size_t) override { return look(); }
+    bool createNewFile(const std::string&) override { return look(); }
     bool moveFile(const std::string&, const std::string&) override { return look(); }
     bool replaceFile(const std::string&, const std::string&) override { return look(); }
     bool deleteFile(const std::string&) override { return look(); }
@@ -67,6 +68,7 @@ public:
     bool listFolder(const std::string&, std::vector<FolderItem>&, const ListingProgress&) override {
         return look();
     }
+    void abandonCopy() override { ++abandoned; }
     FileFailure lastFailure() override { return FileFailure::Other; }
     bool readFileBytes(const std::string&, std::size_t, std::string&) override { return false; }
     std::string longPathOf(const std::string&) override { return std::string(); }
@@ -79,12 +81,16 @@ public:
 
     HWND dialog = nullptr;
     bool throwOnCopy = false;
+    int abandoned = 0;
+    // Called at each step the job takes, as the window's events would be.
+    std::function<void()> duringJob;
     int calls = 0;
     int callsWithButtonsEnabled = 0;
 
 private:
     bool look() {
         ++calls;
+        if (duringJob) duringJob();
         for (int id : {IDC_DELETE_SELECTED, IDC_DELETE_ALL, IDC_START_PACKING})
             if (IsWindowEnabled(GetDlgItem(dialog, id))) {
                 ++callsWithButtonsEnabled;
@@ -145,6 +151,7 @@ public:
     void showValue(unsigned completed, unsigned total) override {
         calls.push_back("value " + std::to_string(completed) + "/" + std::to_string(total));
     }
+    void callUserBack() override { calls.push_back("call back"); }
 
     std::vector<std::string> calls;
 };
@@ -305,12 +312,14 @@ TEST_F(MainWindowTest, JobsShowOnTheTaskbarButton) {
         EXPECT_TRUE(taskbar.calls.empty());
         drop(dialog, {"C:\\in\\one.txt"});
         click(dialog, IDC_START_PACKING);
-        ASSERT_GE(taskbar.calls.size(), 3u);
+        ASSERT_GE(taskbar.calls.size(), 4u);
         EXPECT_EQ(taskbar.calls.front(), normal);
         EXPECT_EQ(taskbar.calls[1], "value 20/100");
-        EXPECT_EQ(taskbar.calls.back(), error);
+        // The user is called back once the job has ended.
+        EXPECT_EQ(taskbar.calls.back(), "call back");
+        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], error);
         const LRESULT bar = SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0);
-        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 2], "value " + std::to_string(bar) + "/100");
+        EXPECT_EQ(taskbar.calls[taskbar.calls.size() - 3], "value " + std::to_string(bar) + "/100");
 
         taskbar.calls.clear();
         click(dialog, IDC_START_PACKING);
@@ -392,6 +401,84 @@ TEST_F(MainWindowTest, PackJobRunsWithTheButtonsDisabled) {
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
         // The job reads the list and leaves it as it was.
         EXPECT_EQ(sourcePaths(), std::vector<std::string>{"C:\\in\\one.txt"});
+    });
+}
+
+// The job disables the button that has the focus: the focus goes to the
+// list first, so that the keys still reach a control, and comes back to the
+// button with it.
+TEST_F(MainWindowTest, AJobKeepsTheFocusOffItsDisabledButtonsAndGivesItBack) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        HWND button = GetDlgItem(dialog, IDC_START_PACKING);
+        HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        std::vector<HWND> seen;
+        files.duringJob = [&] {
+            if (seen.empty() || seen.back() != GetFocus()) seen.push_back(GetFocus());
+        };
+        // A click gives the button the focus, as a user's does.
+        click(dialog, IDC_START_PACKING);
+        EXPECT_EQ(seen, std::vector<HWND>{list});
+        EXPECT_EQ(GetFocus(), button);
+    });
+}
+
+// With no focus at all, Windows sends Escape to the window as a system key.
+TEST_F(MainWindowTest, EscapeWithTheFocusNowhereStopsTheJob) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        bool pressed = false;
+        files.duringJob = [&] {
+            if (pressed) return;
+            pressed = true;
+            SetFocus(nullptr);
+            SendMessageW(dialog, WM_SYSKEYDOWN, VK_ESCAPE, 0x00010001);
+        };
+        click(dialog, IDC_START_PACKING);
+        files.duringJob = nullptr;
+        EXPECT_TRUE(pressed);
+        // Stopped: the bar back at 0 in its own colour, the tool never run.
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
+        EXPECT_NE(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0), static_cast<LRESULT>(ProgressBar::kFailedColour));
+        EXPECT_EQ(processes.starts, 0);
+    });
+}
+
+// A log-off or shutdown asked during a job is told to wait; without one it
+// may go on. Ended all the same, the job stops at once, its copy let go.
+TEST_F(MainWindowTest, TheSessionWaitsForAJobAndEndingItStopsTheJob) {
+    saveDialog.answer = "C:\\out\\backup";
+    run([&](HWND dialog) {
+        files.dialog = dialog;
+        drop(dialog, {"C:\\in\\one.txt"});
+        EXPECT_EQ(SendMessageW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+        SendMessageW(dialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(files.abandoned, 0);
+
+        LRESULT duringJob = -1;
+        files.duringJob = [&] {
+            if (duringJob != -1) return;
+            duringJob = SendMessageW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            // A session that does not end after all changes nothing.
+            SendMessageW(dialog, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+            EXPECT_EQ(files.abandoned, 0);
+            SendMessageW(dialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            EXPECT_EQ(files.abandoned, 1);
+        };
+        click(dialog, IDC_START_PACKING);
+        files.duringJob = nullptr;
+        EXPECT_EQ(duringJob, FALSE);
+        // Stopped: the bar back at 0 in its own colour, the tool never run.
+        HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
+        EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 0);
+        EXPECT_NE(SendMessageA(bar, PBM_GETBARCOLOR, 0, 0), static_cast<LRESULT>(ProgressBar::kFailedColour));
+        EXPECT_EQ(processes.starts, 0);
+        EXPECT_EQ(SendMessageW(dialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "win32/file_failure.h"
 #include "win32/win32_file_operations.h"
 
 namespace {
@@ -102,6 +103,29 @@ TEST(Win32FileFailure, EachFailedCallTellsWhatItMet) {
         ASSERT_TRUE(c.fail(files, scratch));
         EXPECT_EQ(files.lastFailure(), c.met);
     }
+}
+
+// The errors a share's failures leave: the file may be there all along,
+// the share or the host not answering. A file deleted while another
+// program holds it answers access denied.
+TEST(Win32FileFailure, ErrorsOfAShareOutOfReachAreTheirOwn) {
+    const struct {
+        DWORD error;
+        FileFailure met;
+    } cases[] = {
+        {ERROR_BAD_NETPATH, FileFailure::NetworkUnreachable},         // 53
+        {ERROR_BAD_NET_NAME, FileFailure::NetworkUnreachable},        // 67
+        {ERROR_NETNAME_DELETED, FileFailure::NetworkUnreachable},     // 64
+        {ERROR_UNEXP_NET_ERR, FileFailure::NetworkUnreachable},       // 59
+        {ERROR_SEM_TIMEOUT, FileFailure::NetworkUnreachable},         // 121
+        {ERROR_NETWORK_UNREACHABLE, FileFailure::NetworkUnreachable}, // 1231
+        {ERROR_HOST_UNREACHABLE, FileFailure::NetworkUnreachable},    // 1232
+        {ERROR_FILE_NOT_FOUND, FileFailure::NotFound},
+        {ERROR_PATH_NOT_FOUND, FileFailure::NotFound},
+        {ERROR_ACCESS_DENIED, FileFailure::AccessDenied},
+        {ERROR_GEN_FAILURE, FileFailure::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fileFailureOf(c.error), c.met) << c.error;
 }
 
 // A program that lets nobody read the file is told from one writing it:

@@ -665,6 +665,42 @@ TEST(Win32FileOperations, CopyInPiecesTellsTheCallerWhileAReadWaits) {
     }
 }
 
+// The session ends in the middle of a copy: abandoned from inside its
+// progress, the copy lets go of both files and its target is gone before
+// the call returns, the read under way let finish; the copy then fails.
+TEST(Win32FileOperations, AnAbandonedCopyLetsGoOfBothFilesBeforeItReturns) {
+    ScratchFolder scratch;
+    writeTextFile(scratch / "source.bin", std::string(2 * kCopyPieceBytes + 100, 'a'));
+    bool abandoned = false, targetLeft = true, sourceHeld = true;
+    EXPECT_FALSE(copyFileInPieces(wideOf(scratch / "source.bin"), wideOf(scratch / "copy.bin"),
+                                  CopyLifetime::Lasting,
+                                  [&](unsigned long long copied) {
+                                      if (abandoned || copied != kCopyPieceBytes) return true;
+                                      abandoned = true;
+                                      abandonCopyInPieces();
+                                      targetLeft = exists(scratch / "copy.bin");
+                                      // Nobody holds the source any more.
+                                      HANDLE alone = CreateFileA((scratch / "source.bin").c_str(), GENERIC_READ, 0,
+                                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                                 nullptr);
+                                      sourceHeld = alone == INVALID_HANDLE_VALUE;
+                                      if (!sourceHeld) CloseHandle(alone);
+                                      // Told to go on, it stops all the same.
+                                      return true;
+                                  },
+                                  readSecondPieceSlowly));
+    EXPECT_TRUE(abandoned);
+    EXPECT_FALSE(targetLeft);
+    EXPECT_FALSE(sourceHeld);
+    EXPECT_FALSE(exists(scratch / "copy.bin"));
+    // With no copy under way it does nothing, and the next copy is whole.
+    abandonCopyInPieces();
+    Win32FileOperations files;
+    EXPECT_TRUE(files.copyInPieces(scratch / "source.bin", scratch / "again.bin", CopyLifetime::Lasting,
+                                   [](unsigned long long) { return true; }));
+    EXPECT_EQ(readTextFile(scratch / "again.bin"), std::string(2 * kCopyPieceBytes + 100, 'a'));
+}
+
 // A staged tree may be as deep as its source allows: every operation the
 // job uses reaches paths longer than MAX_PATH, and the deletion removes all.
 TEST(Win32FileOperations, EveryOperationReachesPathsLongerThanMaxPath) {

@@ -236,3 +236,28 @@ TEST(WorkFolderBounds, HoldsTheWorkFolderThroughAnotherDriveLetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A symbolic link at the work folder, planted from outside
+// (through_a_link.sh; Wine cannot make one), to a folder that holds a file
+// named as the bounds' probe: the bounds write nothing through it and
+// delete nothing there. (Wine does not tell the link as one: its find data
+// carry no link's tag, so the probe made new is what keeps the file.)
+TEST(WorkFolderBounds, WriteNothingThroughALinkAtTheWorkFolder) {
+    char temp[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("PLOVEX_LINKED_TEMP", temp, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "run by through_a_link.sh";
+    TemporaryFolderOverride variables(temp);
+    const std::string work = std::string(temp) + "tar_tools\\";
+    {
+        WorkFolderBounds bounds(fs);
+        EXPECT_TRUE(bounds.holds(work + "x.tar"));
+        EXPECT_FALSE(bounds.holds(std::string(temp) + "x.tar"));
+    }
+    std::string bytes;
+    ASSERT_TRUE(fs.readFileBytes(work + "bounds", 100, bytes));
+    EXPECT_EQ(bytes, "theirs");
+}
+
+}  // namespace
