@@ -157,7 +157,8 @@ Met EntryPlacement::copyFile(EntryPlan& plan, std::size_t index, const std::stri
         pacer_.step();
         return !stopped();
     };
-    if (!fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged)) return failed(item.source);
+    if (!fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged))
+        return Met::failed(stagingCopyReasonOf(fs_.lastFailure(), item.source));
     if (changedSince(fs_, item.source, facts)) plan.changed = true;
     recordStagedFolder(plan, target);
     plan.size.addFile(item.size);

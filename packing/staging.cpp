@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk_room.h"
 #include "entry_placement.h"
 #include "staging_folders.h"
 #include "staging_survey.h"
@@ -23,6 +24,8 @@ void EntryStaging::stageEntries(std::size_t count) {
     linked_.clear();
     archiveSize_ = ArchiveSize();
     if (stop_.requested()) return;
+    lackedRoom_ = !roomForCopies(work.path());
+    if (lackedRoom_) return;
 
     EntryPlacement placement(plans_, stagingPath, std::move(folders), survey.totalBytes, fs_, processes_,
                              progress_, pacer_, stop_);
@@ -46,6 +49,18 @@ void EntryStaging::stageEntries(std::size_t count) {
         toolNames_.insert(toolNames_.end(), named.placed.begin(), named.placed.end());
         archiveSize_ += named.size;
     }
+}
+
+// The copies are asked for before the first is made: a job never fills the
+// temporary folder's disk (the system's, as a rule) only to fail. A file
+// whose link the file system refuses is copied too, but that is known only
+// once the link is tried.
+bool EntryStaging::roomForCopies(const std::string& workPath) const {
+    unsigned long long copied = 0;
+    for (const EntryPlan& plan : plans_)
+        for (const PlannedItem& item : plan.items)
+            if (!item.isFolder && !linkedWhenStaged(plan, item)) copied += item.size;
+    return roomFor(fs_, workPath, copied, kTemporaryVolumeKeptFree);
 }
 
 // The numbered folders start past any an earlier job's clean-up had to leave

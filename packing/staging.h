@@ -45,6 +45,9 @@ public:
     // must be read literally (a top-level name the tool would take for its
     // own word in a plain names file).
     bool literalNames() const { return literalNames_; }
+    // True when nothing was staged because the temporary folder's volume
+    // could not take the copies and keep its free room.
+    bool lackedRoom() const { return lackedRoom_; }
     // The first entry that could not be staged, or -1.
     int firstMissing() const;
     // The first entry with a file that changed while it was copied, or since
@@ -63,6 +66,7 @@ private:
     enum class Staged { Whole, Part, None };
 
     std::size_t firstFreeFolder(const std::string& stagingPath);
+    bool roomForCopies(const std::string& workPath) const;
     static Staged outcomeOf(const EntryPlan& plan);
     static bool namedWhereStaged(const EntryPlan& plan);
     // The plan whose outcome entry `index` shares: its own, or that of the
@@ -81,4 +85,5 @@ private:
     std::vector<LinkedFile> linked_;
     ArchiveSize archiveSize_;
     bool literalNames_ = false;
+    bool lackedRoom_ = false;
 };
