@@ -154,4 +154,48 @@ TEST(JobRoomForCopies, CountsEveryCopyAndNoLink) {
     }
 }
 
+// On a file system without links every file is copied, which nobody knew
+// before the first link was refused: the copies are let through while the
+// room lasts, and the job is refused before the first that would not fit.
+TEST(JobRoomForCopies, CopiesWhereLinksAreRefusedAreMadeOnlyWhileTheRoomLasts) {
+    struct Row {
+        const char* what;
+        unsigned long long free;
+        std::vector<std::string> copied;
+        JobReason reason;
+    };
+    const std::string first = "copy C:\\src\\first.txt > " + kStaged + "first.txt";
+    const std::string second = "copy C:\\src\\second.txt > " + kStaged + "second.txt";
+    const Row rows[] = {
+        {"room for both and the archive", kKept + kArchive, {first, second}, JobReason::None},
+        {"room for the first only", kKept + 3000 + 4999, {first}, JobReason::WorkDiskTooSmall},
+        {"room for neither", kKept + 2999, {}, JobReason::WorkDiskTooSmall},
+        {"a volume that does not say", 0, {first, second}, JobReason::None},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakePlatform sys;
+        sys.linksRefused = true;
+        if (row.free) sys.freeBytes["C:\\"] = row.free;
+        sys.folders.insert("C:\\src\\");
+        sys.files["C:\\src\\first.txt"] = {std::string(3000, 'f'), false};
+        sys.files["C:\\src\\second.txt"] = {std::string(5000, 's'), false};
+        sys.files[kDestination] = {"old", false};
+        FakeListRows rows;
+        FileList files{rows};
+        files.onFilesDropped("C:\\src\\first.txt\r\nC:\\src\\second.txt");
+        sys.answer = "D:\\out\\backup";
+        PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
+        job.run();
+        std::vector<std::string> copied;
+        for (const std::string& line : sys.log)
+            if (line.compare(0, 5, "copy ") == 0 && line.find(kStaged) != std::string::npos) copied.push_back(line);
+        EXPECT_EQ(copied, row.copied);
+        EXPECT_EQ(sys.reports.back().job, row.reason);
+        EXPECT_TRUE(sys.reports.back().entries.empty());
+        EXPECT_EQ(sys.files[kDestination].bytes, row.reason == JobReason::None ? "tar of 2" : "old");
+        EXPECT_FALSE(sys.exists(kWork));
+    }
+}
+
 }  // namespace

@@ -159,11 +159,14 @@ TEST(Win32FileFailureOnASmallDisk, CopyThatFillsTheDiskSaysTheDiskIsFull) {
 }
 
 // The room is the volume's the folder lies on, not its drive's: this one is
-// mounted inside the Z: drive. Writing takes from it.
+// mounted inside the Z: drive (as a volume can be in a folder on Windows;
+// Wine, like Windows, takes the mount point for the volume's root). Writing
+// takes from it.
 TEST(Win32FileFailureOnASmallDisk, FreeBytesAreTheFoldersOwnVolumes) {
     const std::string disk = smallDisk();
     if (disk.empty()) GTEST_SKIP() << "no small disk mounted";
     Win32FileOperations files;
+    EXPECT_EQ(files.volumeOf(disk + "part.bin"), disk);
     unsigned long long before = 0, after = 0;
     ASSERT_TRUE(files.freeBytesOn(disk, before));
     EXPECT_LE(before, 1u << 20);
