@@ -2,15 +2,42 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "../services/win32/wide_path.h"
 #include "report_texts.h"
 
 namespace {
 
-// Wide enough for a path of a few folders; "\r\n" breaks the lines.
-const LPARAM kTipWidth = 480;
+// The widest a tip may be at 96 DPI: a line of a shortened name and the
+// longest reason; "\r\n" breaks the lines. Scaled to the screen's DPI.
+const int kTipWidthAt96 = 640;
+// The tip's own border and margins, at 96 DPI.
+const int kTipFrameAt96 = 12;
 // Long enough to read fifteen lines.
 const LPARAM kShownMilliseconds = 30000;
+
+// The height of a line in the tip's font, in pixels.
+int lineHeightOf(HWND tip) {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 0;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(screen, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics = {};
+    const bool measured = GetTextMetricsW(screen, &metrics) != FALSE;
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return measured ? metrics.tmHeight + metrics.tmExternalLeading : 0;
+}
+
+// The screen's DPI: the program is DPI-aware, so the tip's font follows it.
+int screenDpi() {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 96;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
 
 // The fields every comctl32 since version 4.70 knows: the window runs with
 // the system's version 5 controls, not version 6.
@@ -38,8 +65,8 @@ void JobTips::create(HWND dialog, HWND bar, HWND list) {
         TOOLINFOW info = toolOf(dialog, tool, empty);
         SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     }
-    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
     SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kShownMilliseconds);
+    lineHeight_ = lineHeightOf(tip_);
 }
 
 void JobTips::setJobRunning(bool running) {
@@ -49,13 +76,6 @@ void JobTips::setJobRunning(bool running) {
 
 void JobTips::showReport(const JobReport& report) {
     report_ = report;
-    // Kept as the rows read now: rows deleted later move others up. Only
-    // those the report names: a list may hold many thousand rows.
-    names_.clear();
-    for (const EntryOutcome& entry : report.entries) {
-        for (int row : {entry.row, entry.keeper})
-            if (row >= 0 && !names_.count(row)) names_.emplace(row, rowText(row));
-    }
     pointedRow_ = -1;
     setText(list_, std::string());
     showBar();
@@ -64,13 +84,27 @@ void JobTips::showReport(const JobReport& report) {
 void JobTips::pointAtRow(int row) {
     if (row == pointedRow_) return;
     pointedRow_ = row;
-    // A row deleted since, or one moved into its place, is not the entry
-    // that the reason is about.
-    const auto named = names_.find(row);
-    const bool same = named != names_.end() && rowText(row) == named->second;
-    setText(list_, same ? rowTipText(report_, row, [this](int r) { return nameOf(r); }) : std::string());
+    setText(list_, rowTipText(report_, row, [this](int r) { return rowText(r); }, fittingLines()));
 }
 
+bool JobTips::forgetRow(int row) {
+    const bool nothingLeft = report_.forgetRow(row);
+    // The row under the pointer may now be another entry's.
+    pointedRow_ = -1;
+    setText(list_, std::string());
+    showBar();
+    return nothingLeft;
+}
+
+bool JobTips::forgetRows() {
+    const bool nothingLeft = report_.forgetRows();
+    pointedRow_ = -1;
+    setText(list_, std::string());
+    showBar();
+    return nothingLeft;
+}
+
+// Only the rows a tip shows are read: a list may hold many thousand rows.
 std::string JobTips::rowText(int row) const {
     const LRESULT length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR) return std::string();
@@ -80,13 +114,24 @@ std::string JobTips::rowText(int row) const {
     return utf8Of(text);
 }
 
-std::string JobTips::nameOf(int row) const {
-    const auto named = names_.find(row);
-    return named == names_.end() ? std::string() : named->second;
+void JobTips::showBar() {
+    setText(bar_, running_ ? runningTipText()
+                           : barTipText(report_, [this](int r) { return rowText(r); }, fittingLines()));
 }
 
-void JobTips::showBar() {
-    setText(bar_, running_ ? runningTipText() : barTipText(report_, [this](int r) { return nameOf(r); }));
+std::size_t JobTips::fittingLines() {
+    if (!tip_) return kBarTipLines;
+    const int dpi = screenDpi();
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(bar_, MONITOR_DEFAULTTONEAREST), &monitor)) return kBarTipLines;
+    const RECT& area = monitor.rcWork;
+    const int width = kTipWidthAt96 * dpi / 96;
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, std::min<LPARAM>(width, area.right - area.left));
+    // The tip shows below the pointer, or above it where it would pass the
+    // work area's bottom.
+    const int reserved = GetSystemMetrics(SM_CYCURSOR) + kTipFrameAt96 * dpi / 96;
+    return tipLinesFor(area.bottom - area.top, lineHeight_, reserved);
 }
 
 void JobTips::setText(HWND tool, const std::string& text) {

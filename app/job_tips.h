@@ -1,7 +1,6 @@
 #pragma once
 #include <windows.h>
 
-#include <map>
 #include <string>
 
 #include "../packing/job_report.h"
@@ -22,18 +21,24 @@ public:
     void showReport(const JobReport& report);
     // The pointer is over this row of the list (-1: over none).
     void pointAtRow(int row);
+    // The list's row `row` was deleted, or every row: the reasons follow
+    // the rows left. True when no reason is left to show.
+    bool forgetRow(int row);
+    bool forgetRows();
 
 private:
-    std::string nameOf(int row) const;
     std::string rowText(int row) const;
     void setText(HWND tool, const std::string& text);
     void showBar();
+    // The lines a tip may take where the window is now, and the width
+    // it may take, at the screen's DPI and within the work area.
+    std::size_t fittingLines();
 
     HWND tip_ = nullptr;
     HWND bar_ = nullptr;
     HWND list_ = nullptr;
     bool running_ = false;
     JobReport report_;
-    std::map<int, std::string> names_;  // of the rows the report names, as they read then
     int pointedRow_ = -1;
+    int lineHeight_ = 0;  // of the tip's font, in pixels
 };

@@ -128,8 +128,8 @@ void MainWindow::wireEvents() {
     fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
     fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
     window_->onCancel = [this] { stop_.request(); };
-    deleteSelectedButton_->onClicked = [this] { fileList_->deleteSelected(); };
-    deleteAllButton_->onClicked = [this] { fileList_->deleteAll(); };
+    deleteSelectedButton_->onClicked = [this] { deleteSelectedRow(); };
+    deleteAllButton_->onClicked = [this] { deleteAllRows(); };
     startPackingButton_->onClicked = [this] { startPacking(); };
     shopLink_->onMouseEnter = [this] { shopLink_->onShopLinkEnter(); };
     shopLink_->onMouseLeave = [this] { shopLink_->onShopLinkLeave(); };
@@ -167,9 +167,20 @@ void MainWindow::pasteFiles() {
     if (!paths.empty()) fileList_->onFilesDropped(paths);
 }
 
-// As "删除选中" does, and only while it can be clicked: not during a job.
+// Only while the button can be clicked: not during a job.
 void MainWindow::deleteSelectedRow() {
-    if (deleteSelectedButton_->enabled()) fileList_->deleteSelected();
+    if (!deleteSelectedButton_->enabled()) return;
+    const int row = fileList_->deleteSelected();
+    if (row >= 0) afterRowsDeleted(jobTips_->forgetRow(row));
+}
+
+void MainWindow::deleteAllRows() {
+    fileList_->deleteAll();
+    afterRowsDeleted(jobTips_->forgetRows());
+}
+
+void MainWindow::afterRowsDeleted(bool nothingLeft) {
+    if (nothingLeft) shownJob_->clearFailedMark();
 }
 
 void MainWindow::centreWindow() {

@@ -68,6 +68,9 @@ private:
     void onWindowKey(int virtualKey, int keyFlags);
     void pasteFiles();
     void deleteSelectedRow();
+    void deleteAllRows();
+    // The reasons of the last job follow the rows left.
+    void afterRowsDeleted(bool nothingLeft);
     void centreWindow();
     void nameControls();
     void startPacking();

@@ -22,11 +22,12 @@ void FileList::onFilesDropped(const std::string& text) {
     }
 }
 
-void FileList::deleteSelected() {
+int FileList::deleteSelected() {
     int selected = rows_.selectedRow();
-    if (selected >= 0 && static_cast<std::size_t>(selected) < entries_.size())
-        entries_.erase(entries_.begin() + selected);
+    if (selected < 0) return -1;
+    if (static_cast<std::size_t>(selected) < entries_.size()) entries_.erase(entries_.begin() + selected);
     rows_.deleteRow(selected);
+    return selected;
 }
 
 void FileList::deleteAll() {

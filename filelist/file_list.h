@@ -19,7 +19,8 @@ public:
     int addFile(const std::string& path);
     // `text` holds the paths of one drop, separated by "\r\n".
     void onFilesDropped(const std::string& text);
-    void deleteSelected();
+    // The row deleted, or -1 when none was selected.
+    int deleteSelected();
     void deleteAll();
 
     std::size_t size() const { return entries_.size(); }

@@ -75,7 +75,10 @@ struct LeftOut {
 struct EntryOutcome {
     int row = -1;
     EntryReason reason = EntryReason::Unreadable;
-    int keeper = -1;  // for SameName: the row that keeps the name
+    int keeper = -1;  // for SameName: the row that keeps the name, -1 once deleted
+    // For SameName: the path of the entry packed under the name, which names
+    // it however the rows move or go after the job.
+    std::string keeperPath;
     // For PartLeftOut: the first of what was left out, and how many in all.
     std::vector<LeftOut> leftOut;
     std::size_t leftOutCount = 0;
@@ -93,4 +96,11 @@ struct JobReport {
     bool empty() const { return job == JobReason::None && entries.empty(); }
     // The entry of `row`, or nullptr when that row was packed.
     const EntryOutcome* entryOf(int row) const;
+
+    // The list's row `row` was deleted: its entry leaves the report and the
+    // rows after it move up one. True when that took the report's last
+    // entry and the job gave no reason of its own: nothing is left to show.
+    bool forgetRow(int row);
+    // Every row was deleted.
+    bool forgetRows();
 };

@@ -206,6 +206,9 @@ void PackJob::run() {
     // payload files: it is ended, and what it left removed, first.
     cleanUpWorkFolder(fs_, processes_);
     Outcome outcome = packInto(destination, count, job.progress());
+    // Named by path: the keeper's row may move or go before the report is read.
+    for (EntryOutcome& entry : outcome.report.entries)
+        if (entry.keeper >= 0) entry.keeperPath = files_.entry(static_cast<std::size_t>(entry.keeper)).sourcePath;
     if (outcome.report.job == JobReason::Stopped)
         job.stop(true);
     else

@@ -35,6 +35,13 @@ void TaskbarJobView::showReport(const JobReport& report) { window_.showReport(re
 
 void TaskbarJobView::showMissingEntry(int row) { window_.showMissingEntry(row); }
 
+void TaskbarJobView::clearFailedMark() {
+    window_.setProgressFailed(false);
+    if (!failed_) return;
+    failed_ = false;
+    taskbar_.showState(TaskbarProgress::State::None);
+}
+
 void TaskbarJobView::showStopped() {
     window_.showStopped();
     failed_ = false;

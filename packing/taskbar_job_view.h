@@ -3,9 +3,10 @@
 #include "job_view.h"
 
 // What a job shows, shown on the taskbar button too: while it runs, the
-// bar's value; red once the bar is red, until the next job starts; nothing
-// once a job has ended green or been stopped. Everything passes on to the
-// window's own view first.
+// bar's value; red once the bar is red, until the next job starts or the
+// rows the red was about are deleted; nothing once a job has packed
+// everything or been stopped. Everything passes on to the window's own
+// view first.
 class TaskbarJobView : public JobView {
 public:
     TaskbarJobView(JobView& window, TaskbarProgress& taskbar) : window_(window), taskbar_(taskbar) {}
@@ -16,6 +17,9 @@ public:
     void showReport(const JobReport& report) override;
     void showMissingEntry(int row) override;
     void showStopped() override;
+    // The rows the red was about were deleted: the bar and the button go
+    // back to their normal look, the bar keeping its value.
+    void clearFailedMark();
 
 private:
     JobView& window_;

@@ -29,7 +29,7 @@
 //                               the same load beside a tool run without it
 //     wait-gone MS              until the main window no longer exists
 //     tip MS                    until one of the program's tooltips shows,
-//                               and its text
+//                               and its text, its rectangle and the screen's size
 //     tempdir                   the temporary folder of this prefix
 //     stat PATH                 a file's attributes, creation and last-write
 //                               times and size, as Windows tells them
@@ -505,7 +505,14 @@ int main()
                                  2000, &got))
             return fail("the tooltip did not answer");
         text.resize(got);
-        printLine(JsonObject().addText("tip", text).str());
+        // Where it shows, against the screen it must lie on.
+        RECT rect = {};
+        GetWindowRect(tip, &rect);
+        char where[128];
+        snprintf(where, sizeof where, "[%ld,%ld,%ld,%ld]", rect.left, rect.top, rect.right, rect.bottom);
+        char screen[64];
+        snprintf(screen, sizeof screen, "[%d,%d]", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        printLine(JsonObject().addText("tip", text).addRaw("rect", where).addRaw("screen", screen).str());
         return 0;
     }
     if (command == "wait-gone") {

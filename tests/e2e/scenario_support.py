@@ -229,3 +229,18 @@ def focus_list_box(h, app):
     listbox = control_rect(state, LIST_BOX)
     h.click_at((listbox[0] + 30, listbox[3] - 5))
     h.wait_until("the list box to take the focus", lambda: app.state()["focus"] == LIST_BOX, 5)
+
+
+@contextmanager
+def screen_dpi(h, dpi):
+    """Programs started inside see the screen at `dpi` (LogPixels in the
+    prefix's registry); 96 again afterwards, whatever happened."""
+    def set_dpi(value):
+        subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(value), "/f"], env=h.env, timeout=60, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    set_dpi(dpi)
+    try:
+        yield
+    finally:
+        set_dpi(96)

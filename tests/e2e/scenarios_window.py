@@ -10,7 +10,7 @@ from harness import (ALL_BUTTONS, DELETE_ALL, DELETE_SELECTED, LIST_BOX, PROGRES
                      centre, control_rect, expect, windows_path)
 from scenario_support import (DROP_ACCEPTED, DROP_REFUSED, LINK_BLUE, LINK_HOVER, clipboard_now, drop_onto_list,
                               focus_list_box, label_address, make_files, put_files_on_clipboard,
-                              put_text_on_clipboard, scenario, url_log_lines)
+                              put_text_on_clipboard, scenario, screen_dpi, url_log_lines)
 
 
 # --- the harness itself -----------------------------------------------------------
@@ -98,17 +98,9 @@ def high_dpi_look(h):
             texts[control] = (picture.bounds(area, blue if control == SHOP_LABEL else black), area)
         return sizes, texts
 
-    def set_dpi(dpi):
-        subprocess.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                        "/d", str(dpi), "/f"], env=h.env, timeout=60, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
     normal_sizes, normal_texts = look()
-    set_dpi(144)
-    try:
+    with screen_dpi(h, 144):
         large_sizes, large_texts = look()
-    finally:
-        set_dpi(96)
 
     def in_proportion(small, large):
         return all(abs(b - a * 1.5) <= max(3, a * 0.1) for a, b in zip(small, large))

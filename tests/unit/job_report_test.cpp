@@ -188,6 +188,7 @@ TEST_F(ReasonDetails, SameNameNamesTheRowThatKeepsItAndAPartFolderWhatWasLeftOut
     const JobReport& report = sys.reports.back();
     ASSERT_EQ(report.entries.size(), 2u);
     EXPECT_EQ(report.entries[0].keeper, 0);
+    EXPECT_EQ(report.entries[0].keeperPath, kA);
     const EntryOutcome& tree = report.entries[1];
     EXPECT_EQ(tree.row, 3);
     ASSERT_EQ(tree.leftOut.size(), 2u);
@@ -201,31 +202,234 @@ TEST_F(ReasonDetails, SameNameNamesTheRowThatKeepsItAndAPartFolderWhatWasLeftOut
 // The words: what each line says, and how many lines the bar takes.
 std::string rowName(int row) { return "row" + std::to_string(row); }
 
-TEST(ReportTexts, BarListsTheJobsReasonThenEachEntryAndSumsUpPastFifteenLines) {
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// What a tooltip control counts: UTF-16 units.
+std::size_t utf16Units(const std::string& text) {
+    std::size_t units = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
+    return units;
+}
+
+EntryOutcome outcome(int row, EntryReason reason) {
+    EntryOutcome entry;
+    entry.row = row;
+    entry.reason = reason;
+    return entry;
+}
+
+TEST(ReportTexts, BarListsTheJobsReasonThenEachEntryAndSumsUpTheRestInFifteenLines) {
     JobReport report;
     report.job = JobReason::DestinationReadOnly;
-    EntryOutcome same;
-    same.row = 2;
-    same.reason = EntryReason::SameName;
+    EntryOutcome same = outcome(2, EntryReason::SameName);
     same.keeper = 0;
+    same.keeperPath = "D:\\src\\row0";
     report.entries.push_back(same);
-    EXPECT_EQ(barTipText(report, rowName), "保存位置的文件是只读的\r\nrow2：与第 1 行“row0”同名");
-    EXPECT_EQ(rowTipText(report, 2, rowName), "与第 1 行“row0”同名");
+    EXPECT_EQ(barTipText(report, rowName), "保存位置的文件是只读的\r\nrow2：与“src\\row0”同名，已打包那一个");
+    EXPECT_EQ(rowTipText(report, 2, rowName), "与“src\\row0”同名，已打包那一个");
     EXPECT_EQ(rowTipText(report, 1, rowName), "");
 
     JobReport many;
-    for (int row = 0; row < 40; ++row) {
-        EntryOutcome gone;
-        gone.row = row;
-        gone.reason = EntryReason::NotFound;
-        many.entries.push_back(gone);
+    for (int row = 0; row < 40; ++row) many.entries.push_back(outcome(row, EntryReason::NotFound));
+    const std::vector<std::string> lines = linesOf(barTipText(many, rowName));
+    EXPECT_EQ(lines.size(), kBarTipLines);
+    EXPECT_EQ(lines.back(), "还有 26 项未打包");
+    EXPECT_EQ(lines.front(), "row0：找不到该文件");
+}
+
+// The same-name reason names the file packed in its place by its folder
+// and its name, wherever it was dropped from.
+TEST(ReportTexts, SameNameNamesTheKeeperByItsFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"D:\\src\\other\\keep.txt", "与“other\\keep.txt”同名，已打包那一个"},
+        {"D:\\keep.txt", "与“D:\\keep.txt”同名，已打包那一个"},
+        {"\\\\server\\share\\keep.txt", "与“share\\keep.txt”同名，已打包那一个"},
+        {"D:\\src\\tree\\", "与“src\\tree”同名，已打包那一个"},
+        {"", "与另一项同名"},
+    };
+    for (const auto& [path, expected] : cases) {
+        JobReport report;
+        EntryOutcome same = outcome(1, EntryReason::SameName);
+        same.keeper = 0;
+        same.keeperPath = path;
+        report.entries.push_back(same);
+        EXPECT_EQ(rowTipText(report, 1, rowName), expected) << path;
     }
-    const std::string text = barTipText(many, rowName);
-    std::size_t lines = 1;
-    for (char c : text) lines += c == '\n';
-    EXPECT_EQ(lines, kBarTipLines + 1);
-    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "还有 25 项未打包");
-    EXPECT_EQ(text.substr(0, text.find('\r')), "row0：找不到");
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Widths in ASCII letters; a Chinese character, and "…", takes two.
+TEST(ReportTexts, LongNamesAreShortenedInTheMiddleKeepingTheirStartAndExtension) {
+    const std::string han = "文";
+    const struct {
+        std::string name;
+        std::string shortened;
+    } cases[] = {
+        {"short.txt", "short.txt"},
+        {repeated("a", 32), repeated("a", 32)},
+        {repeated(han, 16), repeated(han, 16)},
+        {repeated(han, 70) + ".txt", repeated(han, 13) + "…" + ".txt"},
+        {repeated("a", 33), repeated("a", 20) + "…" + repeated("a", 10)},
+        // An extension longer than a third of the width is no extension.
+        {"report" + repeated("x", 30) + ".averyverylongext", "report" + repeated("x", 14) + "…" + "erylongext"},
+        // A dot in a folder's name is no extension of the path.
+        {"tree.d\\" + repeated(han, 30), "tree.d\\" + repeated(han, 6) + "…" + repeated(han, 5)},
+        {"tree\\sub\\" + repeated(han, 30) + ".log", "tree\\sub\\" + repeated(han, 8) + "…" + ".log"},
+        // An emoji is one character of four bytes: never cut in two.
+        {repeated("\xF0\x9F\x93\x81", 20) + ".txt", repeated("\xF0\x9F\x93\x81", 13) + "…" + ".txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortenedName(c.name, kNameWidth), c.shortened) << c.name;
+}
+
+// Twenty listed files gone, each name of about seventy Chinese characters:
+// the whole report fits the tooltip's text, one line an entry, and always
+// ends with how many it does not list, however few lines the screen allows.
+TEST(ReportTexts, ReportOfLongNamesFitsAndEndsWithTheCount) {
+    const std::string han = "很长的文件名";
+    auto longName = [&](int row) { return repeated(han, 11) + std::to_string(row) + ".txt"; };
+    const std::string kLine = "很长的文件名很长的文件名很….txt：找不到该文件";
+    JobReport report;
+    for (int row = 0; row < 20; ++row) report.entries.push_back(outcome(row, EntryReason::NotFound));
+    JobReport withReason = report;
+    withReason.job = JobReason::ToolFailed;
+    EntryOutcome tree = outcome(20, EntryReason::PartLeftOut);
+    tree.leftOut = {{repeated(han, 12) + "\\a.txt", EntryReason::Locked}, {"b", EntryReason::Locked}};
+    tree.leftOutCount = 2;
+    JobReport folderFirst;
+    folderFirst.entries.push_back(tree);
+    folderFirst.entries.push_back(outcome(21, EntryReason::NotFound));
+    folderFirst.entries.push_back(outcome(22, EntryReason::NotFound));
+    const struct {
+        const char* what;
+        const JobReport& report;
+        std::size_t lines;
+        std::vector<std::string> listed;  // the lines before the count
+        std::string count;
+    } cases[] = {
+        {"fifteen lines", report, kBarTipLines, std::vector<std::string>(14, kLine), "还有 6 项未打包"},
+        {"a low screen", report, 4, std::vector<std::string>(3, kLine), "还有 17 项未打包"},
+        {"the job's reason first", withReason, 3, {"打包工具出错退出", kLine}, "还有 19 项未打包"},
+        {"the least lines", report, 2, {kLine}, "还有 19 项未打包"},
+        {"a folder's own line where no more fits", folderFirst, 2, {"很长的文件名很长的文件名很….txt：其中有些项未打包"}, "还有 2 项未打包"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = barTipText(c.report, [&](int row) { return longName(row); }, c.lines);
+        EXPECT_LE(utf16Units(text), kTipTextLimit);
+        std::vector<std::string> expected = c.listed;
+        expected.push_back(c.count);
+        EXPECT_EQ(linesOf(text), expected);
+    }
+    // However many fit on the screen, the text stays under the limit.
+    JobReport wide;
+    for (int row = 0; row < 60; ++row) {
+        EntryOutcome same = outcome(row, EntryReason::SameName);
+        same.keeperPath = "D:\\" + repeated("x", 200) + "\\" + repeated("y", 200);
+        wide.entries.push_back(same);
+    }
+    const std::string text = barTipText(wide, [&](int) { return repeated("y", 200); }, 100);
+    EXPECT_LE(utf16Units(text), kTipTextLimit);
+    EXPECT_EQ(linesOf(text).back().rfind("还有 ", 0), 0u);
+}
+
+// How many lines fit: a tip shows below the pointer or above it, so in
+// half the work area, less the pointer's and the tip's own margins.
+TEST(ReportTexts, LinesAreBoundedByTheWorkArea) {
+    const struct {
+        int area, lineHeight, reserved;
+        std::size_t lines;
+    } cases[] = {
+        {728, 13, 44, 15},   // 1366x768 at 96 DPI, taskbar of 40
+        {1400, 20, 66, 15},  // 144 DPI
+        {400, 20, 66, 6},
+        {300, 13, 44, 8},
+        {100, 13, 44, 2},    // never less than a line and the count
+        {728, 0, 44, 15},    // no font measured
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tipLinesFor(c.area, c.lineHeight, c.reserved), c.lines) << c.area << " " << c.lineHeight;
+}
+
+// Rows deleted after a red job: each reason follows its entry, and one
+// whose row was deleted leaves the report.
+TEST(ReportFollowsTheRows, DeletionBeforeAtAndAfterAFailedRow) {
+    JobReport report;
+    report.entries.push_back(outcome(1, EntryReason::NotFound));
+    EntryOutcome same = outcome(3, EntryReason::SameName);
+    same.keeper = 0;
+    same.keeperPath = "D:\\a\\readme.txt";
+    report.entries.push_back(same);
+    report.entries.push_back(outcome(4, EntryReason::Locked));
+    const struct {
+        const char* what;
+        int deleted;
+        Rows rows;
+        int keeper;
+    } cases[] = {
+        {"before, the keeper", 0, {{0, EntryReason::NotFound}, {2, EntryReason::SameName}, {3, EntryReason::Locked}}, -1},
+        {"at a failed row", 1, {{2, EntryReason::SameName}, {3, EntryReason::Locked}}, 0},
+        {"between, a packed row", 2, {{1, EntryReason::NotFound}, {2, EntryReason::SameName}, {3, EntryReason::Locked}}, 0},
+        {"at the last failed row", 4, {{1, EntryReason::NotFound}, {3, EntryReason::SameName}}, 0},
+        {"after", 5, {{1, EntryReason::NotFound}, {3, EntryReason::SameName}, {4, EntryReason::Locked}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobReport edited = report;
+        EXPECT_FALSE(edited.forgetRow(c.deleted));
+        Rows rows;
+        for (const EntryOutcome& entry : edited.entries) rows.emplace_back(entry.row, entry.reason);
+        EXPECT_EQ(rows, c.rows);
+        // The same-name reason still names the file kept, whether or not
+        // its row is left; a row shows a reason exactly while it has one.
+        for (const EntryOutcome& entry : edited.entries) {
+            if (entry.reason != EntryReason::SameName) continue;
+            EXPECT_EQ(entry.keeper, c.keeper);
+            EXPECT_EQ(rowTipText(edited, entry.row, rowName), "与“a\\readme.txt”同名，已打包那一个");
+        }
+        for (int row = 0; row < 5; ++row) {
+            bool failed = false;
+            for (const auto& shown : c.rows) failed = failed || shown.first == row;
+            EXPECT_EQ(rowTipText(edited, row, rowName).empty(), !failed) << row;
+        }
+    }
+}
+
+// Once no row of the report is left, nothing is left to show red for;
+// the job's own reason stays until the next job.
+TEST(ReportFollowsTheRows, LastRowGoneLeavesNothingButTheJobsReason) {
+    JobReport report;
+    report.entries.push_back(outcome(0, EntryReason::NotFound));
+    report.entries.push_back(outcome(2, EntryReason::Locked));
+    JobReport oneByOne = report;
+    EXPECT_FALSE(oneByOne.forgetRow(0));
+    EXPECT_TRUE(oneByOne.forgetRow(1));
+    EXPECT_TRUE(oneByOne.empty());
+    EXPECT_EQ(barTipText(oneByOne, rowName), "");
+    EXPECT_FALSE(oneByOne.forgetRow(0));
+
+    JobReport all = report;
+    EXPECT_TRUE(all.forgetRows());
+    EXPECT_EQ(barTipText(all, rowName), "");
+    EXPECT_FALSE(all.forgetRows());
+
+    for (JobReport withReason : {report, JobReport()}) {
+        withReason.job = JobReason::ToolFailed;
+        EXPECT_FALSE(withReason.forgetRows());
+        EXPECT_EQ(barTipText(withReason, rowName), "打包工具出错退出");
+    }
 }
 
 TEST(ReportTexts, FolderPackedInPartShowsTheFirstPathsLeftOut) {

@@ -134,6 +134,21 @@ TEST_F(TaskbarOfAJob, NextJobClearsTheRedAtItsStart) {
 
 // A job refused before it touches anything (its destination in the work
 // folder) is red as well.
+// The rows a red job was about deleted: the bar and the button lose the
+// red, the bar keeping its value; with nothing red, nothing changes.
+TEST_F(TaskbarOfAJob, ClearedMarkLeavesTheRedAndTheValue) {
+    sys.files.erase("D:\\src\\b.txt");
+    run();
+    const std::size_t values = sys.progress.size();
+    sys.log.clear();
+    view.clearFailedMark();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"not failed", "taskbar none"}));
+    EXPECT_EQ(sys.progress.size(), values);
+    sys.log.clear();
+    view.clearFailedMark();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"not failed"}));
+}
+
 TEST_F(TaskbarOfAJob, RefusedJobIsRed) {
     sys.answer = "C:\\temp\\tar_tools\\backup";
     run();
