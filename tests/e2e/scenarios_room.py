@@ -14,12 +14,13 @@ from archive_check import check_archive
 from scenario_support import (drop_onto_list, expect, expect_clean_work_folder, expect_job_failed,
                               expect_job_succeeded, make_files, make_large_file, pack, scenario)
 from scenarios_reasons import bar_tip
-from scenarios_staging import other_volume
+from scenarios_staging import drive_letter, other_volume
 
-# What every job leaves free on the temporary folder's volume.
-KEPT_FREE = 64 << 20
 WORK_TOO_SMALL = "临时文件夹所在的磁盘空间不够"
 DESTINATION_TOO_SMALL = "保存位置所在的磁盘空间不够"
+# What a job writes in the work folder before it asks for room: the tool
+# and the names.
+WRITTEN_FIRST = 4 << 20
 
 
 @contextmanager
@@ -42,18 +43,16 @@ def tmpfs_at(folder, size):
 def small_drive(h, letter, size):
     """A tmpfs of `size` that the prefix sees as drive `letter`."""
     folder = Path(tempfile.mkdtemp(prefix="plovex-e2e-room-"))
-    drive = h.prefix / "dosdevices" / f"{letter}:"
     try:
-        with tmpfs_at(folder, size):
-            if drive.is_symlink():
-                drive.unlink()
-            drive.symlink_to(folder)
-            try:
-                yield folder
-            finally:
-                drive.unlink()
+        with tmpfs_at(folder, size), drive_letter(h, letter, folder):
+            yield folder
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def used_bytes(folder):
+    st = os.statvfs(folder)
+    return (st.f_blocks - st.f_bfree) * st.f_frsize
 
 
 class VolumeWatch(threading.Thread):
@@ -68,8 +67,7 @@ class VolumeWatch(threading.Thread):
 
     def run(self):
         while not self.stop_flag.is_set():
-            st = os.statvfs(self.folder)
-            self.peak_used = max(self.peak_used, (st.f_blocks - st.f_bfree) * st.f_frsize)
+            self.peak_used = max(self.peak_used, used_bytes(self.folder))
             self.tools.update(self.h.tool_processes())
             self.stop_flag.wait(0.02)
 
@@ -82,20 +80,27 @@ class VolumeWatch(threading.Thread):
         self.join()
 
 
-def pack_watched(h, app, destination):
+def pack_refused(h, app, source, destination, reason, what):
+    """Packs `source` alone onto `destination`, where an old archive stands:
+    red with `reason`, the old archive and nothing beside it, no tool run,
+    and the temporary volume never holding more than the tool and the names
+    beyond what it held before: nothing of what would not fit."""
+    destination.write_bytes(b"old archive")
+    before = used_bytes(h.temp_dir)
+    drop_onto_list(h, app, [source], 1)
     with VolumeWatch(h, h.temp_dir) as watch:
         track = pack(h, app, destination)
-    return track, watch
-
-
-def expect_refused(h, app, track, destination, reason, what):
     expect_job_failed(h, app, track, what)
     tip = bar_tip(h, app)
     expect(tip == reason, f"{what}: the bar's tooltip says {tip!r}, not {reason!r}")
     expect(destination.read_bytes() == b"old archive", f"{what}: the archive already there was changed")
     expect(sorted(p.name for p in destination.parent.iterdir()) == [destination.name],
            f"{what}: beside the destination lies {sorted(os.listdir(destination.parent))}")
+    expect(watch.peak_used - before <= WRITTEN_FIRST,
+           f"{what}: the temporary volume held {watch.peak_used - before} bytes more during the job")
+    expect(not watch.tools, f"{what}: the tool ran")
     expect_clean_work_folder(h)
+    clear_list(app)
 
 
 def clear_list(app):
@@ -115,46 +120,24 @@ def room_refused(h):
         src = h.temp_dir / "room-src"
         src.mkdir()
         app = h.start_app()
-        baseline = os.statvfs(h.temp_dir)
-        used_before = (baseline.f_blocks - baseline.f_bfree) * baseline.f_frsize
+        cases = [
+            (shm / "far120.bin", 120 << 20, h.scratch("room/copies") / "copies.tar", WORK_TOO_SMALL,
+             "copies larger than the temporary volume's room"),
+            # Staged as links, which take no room: only the archive would.
+            (src / "near20.bin", 20 << 20, h.scratch("room/archive") / "archive.tar", WORK_TOO_SMALL,
+             "an archive larger than the temporary volume's room"),
+            (src / "four.bin", 4 << 20, small / "small.tar", DESTINATION_TOO_SMALL,
+             "an archive larger than the destination's room"),
+        ]
+        for source, size, destination, reason, what in cases:
+            pack_refused(h, app, make_large_file(source, size), destination, reason, what)
+            source.unlink()
 
-        far = make_large_file(shm / "far120.bin", 120 << 20)
-        kept = h.scratch("room/copies") / "copies.tar"
-        kept.write_bytes(b"old archive")
-        drop_onto_list(h, app, [far], 1)
-        track, watch = pack_watched(h, app, kept)
-        expect_refused(h, app, track, kept, WORK_TOO_SMALL, "copies larger than the temporary volume's room")
-        # The tool and the names only: the copy was never begun.
-        expect(watch.peak_used - used_before < 4 << 20,
-               f"the temporary volume held {watch.peak_used - used_before} bytes more during the job")
-        expect(not watch.tools, "the tool ran for copies that could not be staged")
-        far.unlink()
-        clear_list(app)
-
-        near = make_large_file(src / "near20.bin", 20 << 20)
-        kept = h.scratch("room/archive") / "archive.tar"
-        kept.write_bytes(b"old archive")
-        drop_onto_list(h, app, [near], 1)
-        track, watch = pack_watched(h, app, kept)
-        expect_refused(h, app, track, kept, WORK_TOO_SMALL, "an archive larger than the temporary volume's room")
-        expect(watch.peak_used - used_before < (20 << 20) + (4 << 20),
-               f"the temporary volume held {watch.peak_used - used_before} bytes more during the job")
-        expect(not watch.tools, "the tool ran for an archive the temporary volume has no room for")
-        near.unlink()
-        clear_list(app)
-
-        four = make_large_file(src / "four.bin", 4 << 20)
         kept = small / "small.tar"
-        kept.write_bytes(b"old archive")
-        drop_onto_list(h, app, [four], 1)
-        track, watch = pack_watched(h, app, kept)
-        expect_refused(h, app, track, kept, DESTINATION_TOO_SMALL, "an archive larger than the destination's room")
-        expect(not watch.tools, "the tool ran for an archive the destination has no room for")
-        clear_list(app)
-
         one = make_files(src, [("one.bin", 1 << 20)])[0]
         drop_onto_list(h, app, [one], 1)
-        track, watch = pack_watched(h, app, kept)
+        with VolumeWatch(h, h.temp_dir) as watch:
+            track = pack(h, app, kept)
         expect_job_succeeded(track, "the job that fits")
         check_archive(kept, [(one.name, one)])
         expect(watch.tools, "no tool process was seen for the job that fits")

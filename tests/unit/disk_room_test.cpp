@@ -117,6 +117,16 @@ INSTANTIATE_TEST_SUITE_P(Volumes, JobRoom, ::testing::ValuesIn(kRoomCases),
                              return name;
                          });
 
+// Drops `paths` on a fresh list and packs them onto D:\out\backup.tar.
+void packDropped(FakePlatform& sys, const std::string& paths) {
+    FakeListRows rows;
+    FileList files{rows};
+    files.onFilesDropped(paths);
+    sys.answer = "D:\\out\\backup";
+    PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
+    job.run();
+}
+
 // The copies are asked for before the first of them is made, and they are
 // all the job asks for: a file staged as a link takes no room, a read-only
 // one on the work folder's volume is copied.
@@ -135,12 +145,7 @@ TEST(JobRoomForCopies, CountsEveryCopyAndNoLink) {
         sys.log.clear();
         sys.reports.clear();
         sys.freeBytes["C:\\"] = kKept + copies - (room ? 0 : 1);
-        FakeListRows rows;
-        FileList files{rows};
-        files.onFilesDropped("C:\\src\\linked.txt\r\nC:\\src\\fixed.txt\r\nD:\\src\\tree");
-        sys.answer = "D:\\out\\backup";
-        PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
-        job.run();
+        packDropped(sys, "C:\\src\\linked.txt\r\nC:\\src\\fixed.txt\r\nD:\\src\\tree");
         const std::ptrdiff_t asked = sys.indexOf(kAskWork);
         ASSERT_GE(asked, 0);
         for (std::size_t i = 0; i < sys.log.size(); ++i)
@@ -181,12 +186,7 @@ TEST(JobRoomForCopies, CopiesWhereLinksAreRefusedAreMadeOnlyWhileTheRoomLasts) {
         sys.files["C:\\src\\first.txt"] = {std::string(3000, 'f'), false};
         sys.files["C:\\src\\second.txt"] = {std::string(5000, 's'), false};
         sys.files[kDestination] = {"old", false};
-        FakeListRows rows;
-        FileList files{rows};
-        files.onFilesDropped("C:\\src\\first.txt\r\nC:\\src\\second.txt");
-        sys.answer = "D:\\out\\backup";
-        PackJob job{files, sys, sys, sys, sys, kPayload, sys.stop};
-        job.run();
+        packDropped(sys, "C:\\src\\first.txt\r\nC:\\src\\second.txt");
         std::vector<std::string> copied;
         for (const std::string& line : sys.log)
             if (line.compare(0, 5, "copy ") == 0 && line.find(kStaged) != std::string::npos) copied.push_back(line);
