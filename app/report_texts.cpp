@@ -70,6 +70,7 @@ std::string entryReasonText(const EntryOutcome& entry) {
         case EntryReason::NoRights: return "没有读取权限，或文件正在被删除";
         case EntryReason::NetworkUnreachable: return "无法连接文件所在的网络位置";
         case EntryReason::DiskFull: return "临时文件夹所在的磁盘已满";
+        case EntryReason::WorkFolderUnwritable: return "无法写入临时文件夹";
         case EntryReason::InWorkFolder: return "位于打包用的临时文件夹中";
         case EntryReason::PartLeftOut: return "其中有些项未打包";
         case EntryReason::Unreadable: break;
@@ -84,6 +85,7 @@ std::string jobReasonText(JobReason reason) {
         case JobReason::NoWorkFolder: return "找不到临时文件夹";
         case JobReason::WorkFolderUnwritable: return "无法写入临时文件夹";
         case JobReason::WorkDiskFull: return "临时文件夹所在的磁盘已满";
+        case JobReason::WorkDiskTooSmall: return "临时文件夹所在的磁盘空间不够";
         case JobReason::WorkFileChanged: return "打包用的文件被其他程序改动或占用";
         case JobReason::DestinationInWorkFolder: return "保存位置在打包用的临时文件夹中";
         case JobReason::DestinationReadOnly: return "保存位置的文件是只读的";
@@ -91,6 +93,7 @@ std::string jobReasonText(JobReason reason) {
         case JobReason::DestinationNoRights: return "保存位置不让写入：没有权限，或文件正被其他程序使用";
         case JobReason::DestinationHeld: return "保存位置的文件正被其他程序使用";
         case JobReason::DestinationDiskFull: return "保存位置所在的磁盘已满";
+        case JobReason::DestinationDiskTooSmall: return "保存位置所在的磁盘空间不够";
         case JobReason::DestinationTooSmallForArchive: return "保存位置的磁盘格式存不下这么大的文件";
         case JobReason::DestinationUnwritable: return "无法写入保存位置";
         case JobReason::ToolNotStarted: return "打包工具无法启动";

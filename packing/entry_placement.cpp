@@ -69,7 +69,7 @@ Met EntryPlacement::placeItem(EntryPlan& plan, std::size_t index, const std::str
 Met EntryPlacement::stageFile(EntryPlan& plan, std::size_t index, const std::string& target) {
     if (!linkedWhenStaged(plan, plan.items[index])) return copyFile(plan, index, target);
     if (askedLinks_.size() >= kLinksAtOnce) makeLinkBatch();
-    if (plan.linksRefused) return copyFile(plan, index, target);
+    if (plan.linksRefused) return copyInsteadOfLink(plan, index, target);
     askedLinks_.push_back(AskedLink{plan.entry, index, target, LinkResult::Unavailable, FileFacts()});
     return Met::done();
 }
@@ -119,8 +119,16 @@ void EntryPlacement::settleLink(const AskedLink& link) {
         // entry is copied without asking again.
         plan.linksRefused = true;
     }
-    const Met copied = copyFile(plan, link.item, link.target);
+    const Met copied = copyInsteadOfLink(plan, link.item, link.target);
     if (!copied.ok) markNotStaged(plan, link.item, copied.reason);
+}
+
+// Not counted before staging began: let through only while the room left
+// for such copies takes it.
+Met EntryPlacement::copyInsteadOfLink(EntryPlan& plan, std::size_t index, const std::string& target) {
+    if (unforeseen_.take(plan.items[index].size)) return copyFile(plan, index, target);
+    lackedRoom_ = true;
+    return Met::failed(EntryReason::DiskFull);
 }
 
 void EntryPlacement::markNotStaged(EntryPlan& plan, std::size_t index, EntryReason reason) {
@@ -157,7 +165,8 @@ Met EntryPlacement::copyFile(EntryPlan& plan, std::size_t index, const std::stri
         pacer_.step();
         return !stopped();
     };
-    if (!fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged)) return failed(item.source);
+    if (!fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged))
+        return Met::failed(stagingCopyReasonOf(fs_.lastFailure(), item.source));
     if (changedSince(fs_, item.source, facts)) plan.changed = true;
     recordStagedFolder(plan, target);
     plan.size.addFile(item.size);

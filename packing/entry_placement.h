@@ -6,6 +6,7 @@
 
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
+#include "disk_room.h"
 #include "entry_plan.h"
 #include "event_pacer.h"
 #include "job_progress.h"
@@ -21,11 +22,11 @@
 class EntryPlacement {
 public:
     EntryPlacement(std::vector<EntryPlan>& plans, std::string stagingPath, StagingFolders folders,
-                   unsigned long long totalBytes, FileOperations& fs, ProcessOperations& processes,
-                   JobProgress& progress, EventPacer& pacer, const StopRequest& stop)
+                   unsigned long long totalBytes, CopyRoom unforeseen, FileOperations& fs,
+                   ProcessOperations& processes, JobProgress& progress, EventPacer& pacer, const StopRequest& stop)
         : plans_(plans), stagingPath_(std::move(stagingPath)), folders_(std::move(folders)),
-          totalBytes_(totalBytes), fs_(fs), processes_(processes), progress_(progress), pacer_(pacer),
-          stop_(stop) {}
+          totalBytes_(totalBytes), unforeseen_(unforeseen), fs_(fs), processes_(processes), progress_(progress),
+          pacer_(pacer), stop_(stop) {}
 
     // Places the entry's file, or its folder and everything in it that can
     // be; a file to be linked is taken as placed until its link is made.
@@ -33,6 +34,9 @@ public:
     // Makes the links still asked for: one that cannot be made may stage its
     // file as a copy, or in the next numbered folder.
     void makeAskedLinks();
+    // A copy made where a link could not be would not have fitted in
+    // `unforeseen`: nothing more is placed.
+    bool lackedRoom() const { return lackedRoom_; }
     // The files staged as links, for the check once the tool has read them.
     std::vector<LinkedFile> takeLinkedFiles() { return std::move(linked_); }
 
@@ -48,7 +52,7 @@ private:
     // Links made at once at most: the bar moves between them.
     static constexpr std::size_t kLinksAtOnce = 512;
 
-    bool stopped() const { return stop_.requested(); }
+    bool stopped() const { return stop_.requested() || lackedRoom_; }
     bool placeTopLevel(EntryPlan& plan);
     bool placeTopLevelInNextFolder(EntryPlan& plan);
     bool nameTaken(const std::string& target);
@@ -56,6 +60,7 @@ private:
     Met placeItem(EntryPlan& plan, std::size_t index, const std::string& target);
     Met stageFile(EntryPlan& plan, std::size_t index, const std::string& target);
     Met copyFile(EntryPlan& plan, std::size_t index, const std::string& target);
+    Met copyInsteadOfLink(EntryPlan& plan, std::size_t index, const std::string& target);
     void makeLinkBatch();
     void settleLink(const AskedLink& link);
     void markNotStaged(EntryPlan& plan, std::size_t index, EntryReason reason);
@@ -68,6 +73,8 @@ private:
     const std::string stagingPath_;
     StagingFolders folders_;
     const unsigned long long totalBytes_;
+    CopyRoom unforeseen_;
+    bool lackedRoom_ = false;
     FileOperations& fs_;
     ProcessOperations& processes_;
     JobProgress& progress_;

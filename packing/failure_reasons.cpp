@@ -20,6 +20,12 @@ EntryReason entryReasonOf(FileFailure failure, const std::string& name) {
     }
 }
 
+// The source is opened before the copy's own file is made, and no read
+// meets a taken name or a full disk.
+EntryReason stagingCopyReasonOf(FileFailure failure, const std::string& name) {
+    return failure == FileFailure::Exists ? EntryReason::WorkFolderUnwritable : entryReasonOf(failure, name);
+}
+
 JobReason destinationReasonOf(FileFailure failure) {
     switch (failure) {
         case FileFailure::ReadOnly: return JobReason::DestinationReadOnly;

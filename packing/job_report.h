@@ -27,6 +27,9 @@ enum class EntryReason {
     NetworkUnreachable,
     // The work folder's disk is full.
     DiskFull,
+    // Its copy could not be made in the work folder, though the file could
+    // be read (the copy's name was taken).
+    WorkFolderUnwritable,
     // The entry lies in the work folder, which every job deletes.
     InWorkFolder,
     // Some of what a folder holds was left out (listed in `leftOut`).
@@ -42,6 +45,9 @@ enum class JobReason {
     NoWorkFolder,
     WorkFolderUnwritable,
     WorkDiskFull,
+    // The temporary folder's volume has too little room for what the job
+    // would write there, less the room every job leaves free.
+    WorkDiskTooSmall,
     // A file the script runs was not, once held, what was written: another
     // program changed it or holds it.
     WorkFileChanged,
@@ -51,6 +57,9 @@ enum class JobReason {
     DestinationNoRights,
     DestinationHeld,
     DestinationDiskFull,
+    // The destination's volume, another than the work folder's, has too
+    // little room for the archive.
+    DestinationDiskTooSmall,
     // The destination's file system holds no file as large as the archive
     // (a FAT stick's 4 GiB).
     DestinationTooSmallForArchive,

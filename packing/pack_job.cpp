@@ -1,7 +1,9 @@
 #include "pack_job.h"
 
+#include "../services/utf8_text.h"
 #include "clean_up.h"
 #include "destination_path.h"
+#include "disk_room.h"
 #include "dispatching_wait.h"
 #include "event_pacer.h"
 #include "failure_reasons.h"
@@ -261,6 +263,11 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
         report.job = JobReason::DestinationTooSmallForArchive;
         return outcome;
     }
+    report.job = roomForArchive(destination, staging.expectedArchiveBytes());
+    if (report.job != JobReason::None) {
+        report.entries = staging.outcomes();
+        return outcome;
+    }
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     held.release();
     const int changed = stopped() ? -1 : staging.firstChanged();
@@ -303,6 +310,10 @@ bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progr
 
     staging.stageEntries(count);
     if (stopped()) return false;
+    if (staging.lackedRoom()) {
+        report.job = JobReason::WorkDiskTooSmall;
+        return false;
+    }
     // Nothing to pack: the tool would write no archive.
     if (staging.toolNames().empty()) return false;
 
@@ -315,6 +326,20 @@ bool PackJob::stage(std::size_t count, EntryStaging& staging, JobProgress& progr
     if (report.job == JobReason::None)
         report.job = writeAndHold(fs_, work.file(WorkFolder::kScriptName), script.text.data(), script.text.size());
     return report.job == JobReason::None;
+}
+
+// Asked before the tool writes the archive in the work folder, keeping the
+// temporary folder's volume its free room, and before it is copied onto the
+// destination's volume where that is another (on the same one it is only
+// renamed). JobReason::None where both can take it, or do not say.
+JobReason PackJob::roomForArchive(const std::string& destination, unsigned long long bytes) {
+    WorkFolder work(fs_);
+    if (!roomFor(fs_, work.path(), bytes, kTemporaryVolumeKeptFree)) return JobReason::WorkDiskTooSmall;
+    const std::string workVolume = fs_.volumeOf(work.path());
+    const std::string folder = destination.substr(0, destination.rfind('\\') + 1);
+    const bool sameVolume = !workVolume.empty() && foldedCase(fs_.volumeOf(folder)) == foldedCase(workVolume);
+    if (!sameVolume && !roomFor(fs_, folder, bytes)) return JobReason::DestinationDiskTooSmall;
+    return JobReason::None;
 }
 
 PackJob::ToolRun PackJob::runScript(unsigned long long expectedBytes, JobProgress& progress) {

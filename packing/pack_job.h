@@ -47,6 +47,7 @@ private:
     bool workFolderHolds(const std::string& destination, std::size_t count, int& row);
     Outcome packInto(const std::string& destination, std::size_t count, JobProgress& progress);
     bool stage(std::size_t count, EntryStaging& staging, JobProgress& progress, JobReport& report);
+    JobReason roomForArchive(const std::string& destination, unsigned long long bytes);
     ToolRun runScript(unsigned long long expectedBytes, JobProgress& progress);
     void endScript(ProcessOperations::ProcessHandle script);
     bool putInPlace(const std::string& archive, const std::string& destination, JobProgress& progress,

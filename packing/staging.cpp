@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk_room.h"
 #include "entry_placement.h"
 #include "staging_folders.h"
 #include "staging_survey.h"
@@ -23,17 +24,21 @@ void EntryStaging::stageEntries(std::size_t count) {
     linked_.clear();
     archiveSize_ = ArchiveSize();
     if (stop_.requested()) return;
+    CopyRoom unforeseen;
+    lackedRoom_ = !roomForCopies(work.path(), unforeseen);
+    if (lackedRoom_) return;
 
-    EntryPlacement placement(plans_, stagingPath, std::move(folders), survey.totalBytes, fs_, processes_,
-                             progress_, pacer_, stop_);
-    for (std::size_t i = 0; i < count; ++i) {
+    EntryPlacement placement(plans_, stagingPath, std::move(folders), survey.totalBytes, unforeseen, fs_,
+                             processes_, progress_, pacer_, stop_);
+    for (std::size_t i = 0; i < count && !placement.lackedRoom(); ++i) {
         pacer_.step();
         if (stop_.requested()) return;
         if (plans_[i].sameAs < 0) placement.placeEntry(plans_[i]);
     }
     placement.makeAskedLinks();
     linked_ = placement.takeLinkedFiles();
-    if (stop_.requested()) return;
+    lackedRoom_ = placement.lackedRoom();
+    if (stop_.requested() || lackedRoom_) return;
     // Whatever staging left in a folder the tool is not sent to would be
     // missing from the archive without a word: counted missing instead.
     for (EntryPlan& plan : plans_)
@@ -46,6 +51,23 @@ void EntryStaging::stageEntries(std::size_t count) {
         toolNames_.insert(toolNames_.end(), named.placed.begin(), named.placed.end());
         archiveSize_ += named.size;
     }
+}
+
+// The copies are asked for before the first is made: a job never fills the
+// temporary folder's disk (the system's, as a rule) only to fail. A file
+// whose link cannot be made is copied too, but that is known only once the
+// link is tried: what is left once the known copies are counted is
+// `unforeseen`, the room for those.
+bool EntryStaging::roomForCopies(const std::string& workPath, CopyRoom& unforeseen) const {
+    unsigned long long copied = 0;
+    for (const EntryPlan& plan : plans_)
+        for (const PlannedItem& item : plan.items)
+            if (!item.isFolder && !linkedWhenStaged(plan, item)) copied += item.size;
+    unsigned long long room = 0;
+    if (!roomOn(fs_, workPath, kTemporaryVolumeKeptFree, room)) return true;
+    if (copied > room) return false;
+    unforeseen = CopyRoom(room - copied);
+    return true;
 }
 
 // The numbered folders start past any an earlier job's clean-up had to leave

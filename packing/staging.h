@@ -6,6 +6,7 @@
 #include "../filelist/file_list.h"
 #include "../services/file_operations.h"
 #include "../services/process_operations.h"
+#include "disk_room.h"
 #include "entry_plan.h"
 #include "event_pacer.h"
 #include "job_progress.h"
@@ -45,6 +46,10 @@ public:
     // must be read literally (a top-level name the tool would take for its
     // own word in a plain names file).
     bool literalNames() const { return literalNames_; }
+    // True when staging was given up because the temporary folder's volume
+    // could not take the copies and keep its free room: before the first
+    // copy, or before one made where a link could not be.
+    bool lackedRoom() const { return lackedRoom_; }
     // The first entry that could not be staged, or -1.
     int firstMissing() const;
     // The first entry with a file that changed while it was copied, or since
@@ -63,6 +68,7 @@ private:
     enum class Staged { Whole, Part, None };
 
     std::size_t firstFreeFolder(const std::string& stagingPath);
+    bool roomForCopies(const std::string& workPath, CopyRoom& unforeseen) const;
     static Staged outcomeOf(const EntryPlan& plan);
     static bool namedWhereStaged(const EntryPlan& plan);
     // The plan whose outcome entry `index` shares: its own, or that of the
@@ -81,4 +87,5 @@ private:
     std::vector<LinkedFile> linked_;
     ArchiveSize archiveSize_;
     bool literalNames_ = false;
+    bool lackedRoom_ = false;
 };

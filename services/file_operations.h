@@ -116,6 +116,10 @@ public:
     // lies on can hold (a FAT volume's, 4 GiB less one byte); 0 where it
     // sets no limit a file could meet, or cannot be told.
     virtual unsigned long long largestFileOn(const std::string& path) = 0;
+    // The bytes this user may still write on the volume the folder `path`
+    // lies on (less than the volume's free bytes where quotas hold); false
+    // where the volume does not say (a share may not).
+    virtual bool freeBytesOn(const std::string& path, unsigned long long& bytes) = 0;
     // Gives the file at `source` the second name `target`: one file, its
     // bytes and attributes shared. `facts` are the file's as it was linked.
     // Unavailable while another program has it open for writing.

@@ -49,6 +49,23 @@ struct Copy {
     DWORD error = ERROR_SUCCESS;  // why it failed, on the thread that made it
 };
 
+// A write that takes only part of the piece (Wine's, on a disk that fills
+// up) leaves no error behind: the rest is written again, so that the call
+// that fails says why, a full disk rather than nothing.
+bool writeAll(HANDLE file, const char* bytes, DWORD size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, size, &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
 bool copyBytes(Copy& copy) {
     for (;;) {
         if (copy.stopped.load()) {
@@ -58,8 +75,7 @@ bool copyBytes(Copy& copy) {
         DWORD read = 0;
         if (!copy.read(copy.from, copy.piece.data(), static_cast<DWORD>(copy.piece.size()), &read)) return false;
         if (read == 0) return true;
-        DWORD written = 0;
-        if (!WriteFile(copy.to, copy.piece.data(), read, &written, nullptr) || written != read) return false;
+        if (!writeAll(copy.to, copy.piece.data(), read)) return false;
         copy.copied += read;
         if (copy.onCallersThread && *copy.progress && !(*copy.progress)(copy.copied.load())) {
             SetLastError(ERROR_OPERATION_ABORTED);

@@ -234,6 +234,21 @@ unsigned long long Win32FileOperations::largestFileOn(const std::string& path) {
     return 0;
 }
 
+// Asked of the folder itself, not its drive's root: a volume may be
+// mounted in a folder ("GetDiskFreeSpaceExW": any folder on the disk will
+// do, a share's with its trailing backslash). The bytes are those this user
+// may write, quotas counted.
+bool Win32FileOperations::freeBytesOn(const std::string& path, unsigned long long& bytes) {
+    std::wstring folder = widePath(path);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    ULARGE_INTEGER available, total;
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, &total, nullptr)) return false;
+    // A volume that gives no size tells nothing of its room either.
+    if (total.QuadPart == 0) return false;
+    bytes = available.QuadPart;
+    return true;
+}
+
 LinkResult Win32FileOperations::createHardLink(const std::string& source, const std::string& target,
                                                FileFacts& facts) {
     // Sharing belongs to the file, whichever name opens it. A program that

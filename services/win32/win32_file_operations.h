@@ -29,6 +29,7 @@ public:
     bool fileFactsForReadingThenDelete(const std::string& path, FileFacts& facts) override;
     std::string volumeOf(const std::string& path) override;
     unsigned long long largestFileOn(const std::string& path) override;
+    bool freeBytesOn(const std::string& path, unsigned long long& bytes) override;
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override;
     bool copyInPieces(const std::string& source, const std::string& target, CopyLifetime lifetime,
                       const CopyProgress& progress) override;

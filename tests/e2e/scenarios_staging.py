@@ -30,13 +30,8 @@ def on_temp_volume(h, name):
 
 
 @contextmanager
-def other_volume(h, name, letter="t"):
-    """A folder on a tmpfs that the prefix sees as drive T:, a volume of its
-    own."""
-    shm = Path("/dev/shm")
-    expect(shm.is_dir() and os.stat(shm).st_dev != os.stat(h.temp_dir).st_dev,
-           "no tmpfs apart from the temporary folder's file system at /dev/shm")
-    folder = Path(tempfile.mkdtemp(prefix=f"plovex-e2e-{name}-", dir=shm))
+def drive_letter(h, letter, folder):
+    """The prefix sees `folder` as drive `letter` for a while."""
     drive = h.prefix / "dosdevices" / f"{letter}:"
     if drive.is_symlink():
         drive.unlink()
@@ -45,6 +40,20 @@ def other_volume(h, name, letter="t"):
         yield folder
     finally:
         drive.unlink()
+
+
+@contextmanager
+def other_volume(h, name, letter="t"):
+    """A folder on a tmpfs that the prefix sees as drive T:, a volume of its
+    own."""
+    shm = Path("/dev/shm")
+    expect(shm.is_dir() and os.stat(shm).st_dev != os.stat(h.temp_dir).st_dev,
+           "no tmpfs apart from the temporary folder's file system at /dev/shm")
+    folder = Path(tempfile.mkdtemp(prefix=f"plovex-e2e-{name}-", dir=shm))
+    try:
+        with drive_letter(h, letter, folder):
+            yield folder
+    finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 

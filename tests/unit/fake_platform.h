@@ -209,6 +209,14 @@ public:
         const auto limit = largestFiles.find(path.substr(0, 3));
         return limit == largestFiles.end() ? 0 : limit->second;
     }
+    // As `freeBytes` says for the drive; a drive it names not does not say.
+    bool freeBytesOn(const std::string& path, unsigned long long& bytes) override {
+        log.push_back("free " + path);
+        const auto room = freeBytes.find(path.substr(0, 3));
+        if (room == freeBytes.end()) return fail(FileFailure::Other);
+        bytes = room->second;
+        return true;
+    }
     LinkResult createHardLink(const std::string& source, const std::string& target, FileFacts& facts) override {
         log.push_back("link " + source + " > " + target);
         facts = FileFacts();
@@ -640,6 +648,7 @@ public:
     unsigned msPerFlush = 0;
     std::map<std::string, std::string> shortNames;  // a folder's short path and its long one
     bool identitiesByDrive = false;
+    std::map<std::string, unsigned long long> freeBytes;  // by drive root, what this user may still write
     std::map<std::string, unsigned long long> largestFiles;  // by drive root, as a FAT volume limits a file  // one folder another identity through another drive letter, as under Wine
     std::string redirected;  // the system folder, where a 32-bit program is shown another
     std::set<std::string> links;   // junctions and symbolic links, listed in their folder

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../app/report_texts.h"
+#include "../../packing/disk_room.h"
 #include "../../packing/pack_job.h"
 #include "fake_list_rows.h"
 #include "fake_platform.h"
@@ -65,6 +66,15 @@ const ReasonCase kReasonCases[] = {
     {"the work folder's disk full",
      [](FakePlatform& sys, FileList&) { sys.failing[kWork + "files\\0\\b.txt"] = FileFailure::DiskFull; },
      JobReason::None, {{1, EntryReason::DiskFull}}},
+    // The file was read; the copy's own name was taken in the work folder.
+    {"a staging copy whose name is taken",
+     [](FakePlatform& sys, FileList&) { sys.failing[kWork + "files\\0\\b.txt"] = FileFailure::Exists; },
+     JobReason::None, {{1, EntryReason::WorkFolderUnwritable}}},
+    {"a temporary folder's disk too small for the copies",
+     [](FakePlatform& sys, FileList&) { sys.freeBytes["C:\\"] = kTemporaryVolumeKeptFree + 9; },
+     JobReason::WorkDiskTooSmall, {}},
+    {"a destination's disk too small for the archive",
+     [](FakePlatform& sys, FileList&) { sys.freeBytes["D:\\"] = 10239; }, JobReason::DestinationDiskTooSmall, {}},
     {"a second entry of the same name",
      [](FakePlatform& sys, FileList& files) {
          sys.folders.insert("D:\\other\\");

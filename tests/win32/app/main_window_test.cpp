@@ -56,6 +56,7 @@ public:
     bool flushFile(const std::string&, const std::function<void()>&) override { return look(); }
     std::string volumeOf(const std::string&) override { return std::string(); }
     unsigned long long largestFileOn(const std::string&) override { return 0; }
+    bool freeBytesOn(const std::string&, unsigned long long&) override { return false; }
     LinkResult createHardLink(const std::string&, const std::string&, FileFacts& facts) override {
         facts = FileFacts();
         return look() ? LinkResult::Made : LinkResult::Refused;

@@ -157,4 +157,62 @@ TEST(Win32FileFailure, FactsForReadingTellAFileNobodyMayReadFromOneBeingWritten)
     }
 }
 
+// A small volume of its own that the test run mounts and names in
+// PLOVEX_SMALL_DISK (a tmpfs of 1,000 KB), "" where none is.
+std::string smallDisk() {
+    char folder[MAX_PATH] = {};
+    return GetEnvironmentVariableA("PLOVEX_SMALL_DISK", folder, MAX_PATH) ? folder : "";
+}
+
+// Wine's write onto a volume that fills up takes part of the piece and says
+// nothing; the next one fails with the disk full. A copy told the part only
+// would leave no reason behind, and read as a file that could not be read.
+TEST(Win32FileFailureOnASmallDisk, CopyThatFillsTheDiskSaysTheDiskIsFull) {
+    const std::string disk = smallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk mounted";
+    ScratchFolder scratch;
+    writeTextFile(scratch / "big.bin", std::string(3u << 20, 'b'));
+    Win32FileOperations files;
+    for (const CopyLifetime lifetime : {CopyLifetime::Temporary, CopyLifetime::Lasting}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(files.copyInPieces(scratch / "big.bin", disk + "big.bin", lifetime,
+                                        [](unsigned long long) { return true; }));
+        EXPECT_EQ(files.lastFailure(), FileFailure::DiskFull);
+        EXPECT_FALSE(exists(disk + "big.bin"));
+    }
+}
+
+// The room is the volume's the folder lies on, not its drive's: this one is
+// mounted inside the Z: drive (as a volume can be in a folder on Windows;
+// Wine, like Windows, takes the mount point for the volume's root). Writing
+// takes from it.
+TEST(Win32FileFailureOnASmallDisk, FreeBytesAreTheFoldersOwnVolumes) {
+    const std::string disk = smallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk mounted";
+    Win32FileOperations files;
+    EXPECT_EQ(files.volumeOf(disk + "part.bin"), disk);
+    unsigned long long before = 0, after = 0;
+    ASSERT_TRUE(files.freeBytesOn(disk, before));
+    EXPECT_LE(before, 1u << 20);
+    EXPECT_GT(before, 900u << 10);
+    writeTextFile(disk + "part.bin", std::string(300u << 10, 'p'));
+    ASSERT_TRUE(files.freeBytesOn(disk.substr(0, disk.size() - 1), after));
+    EXPECT_LE(after, before - (300u << 10));
+    EXPECT_GT(after, before - (320u << 10));
+    DeleteFileA((disk + "part.bin").c_str());
+    unsigned long long zDrive = 0;
+    ASSERT_TRUE(files.freeBytesOn("Z:\\", zDrive));
+    EXPECT_NE(zDrive, before);
+}
+
+// A folder that is not there has no volume to tell of.
+TEST(Win32FileFailure, FreeBytesOfNoFolderAreNotTold) {
+    ScratchFolder scratch;
+    Win32FileOperations files;
+    unsigned long long bytes = 0;
+    EXPECT_TRUE(files.freeBytesOn(scratch.path(), bytes));
+    EXPECT_GT(bytes, 0u);
+    EXPECT_FALSE(files.freeBytesOn(scratch / "no folder\\", bytes));
+}
+
 }  // namespace
