@@ -16,10 +16,11 @@
 //     close                     posts WM_CLOSE to the main window
 //     taskbar-created           posts the taskbar's notice that the window's
 //                               button exists, as Windows' taskbar does
-//     end-session query|end|logoff
+//     end-session query|end|logoff [WHEN_PATH]
 //                               asks whether the session may end, or says
-//                               that it ends, or both, as a log-off does;
-//                               the answer and how long the window took
+//                               that it ends, or both, as a log-off does,
+//                               once WHEN_PATH exists if given; the answer
+//                               and how long the window took
 //     dialog MS                 waits for the save dialog and describes it
 //     save PATH MS [TRACK_MS [QUIET_POLL_MS [ANSWER_POLL_MS [MARK_PATH]]]]
 //                               types PATH into the save dialog and confirms;
@@ -461,6 +462,19 @@ int main()
         // system does before the session goes on.
         const std::string what = arg(0);
         if (what != "query" && what != "end" && what != "logoff") return usage();
+        // Started ahead and told what to wait for: a probe takes longer to
+        // start than a copy onto a fast volume takes to end.
+        const std::wstring when = wideFromUtf8(arg(1));
+        if (!when.empty()) {
+            const ULONGLONG giveUp = GetTickCount64() + 120000;
+            while (GetFileAttributesW(when.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                if (GetTickCount64() > giveUp) {
+                    printLine("{\"error\":\"WHEN_PATH never came to exist\"}");
+                    return 1;
+                }
+                Sleep(2);
+            }
+        }
         auto send = [&](UINT message, WPARAM wParam, DWORD_PTR& answer, long long& ms) {
             const ULONGLONG started = GetTickCount64();
             const BOOL sent =

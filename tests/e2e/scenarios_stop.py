@@ -256,23 +256,29 @@ def end_session_during_copy(h):
             _, idle = app.probe(["end-session", "query"])
             expect(idle["answer"] == 1, f"with no job the session was not let end: {idle}")
             drop_onto_list(h, app, [big], 1)
+            # The probe is started ahead and asks as soon as the copy
+            # appears: the copy onto the tmpfs is over sooner than a probe
+            # starts. Asked, and ended all the same, one right after the
+            # other.
+            said = {}
+            asking = threading.Thread(target=lambda: said.update(
+                answer=app.probe(["end-session", "logoff", windows_path(destination.parent / "~1")],
+                                 timeout=180)[1]))
+            asking.start()
             saving, result = packing_in_background(app, destination)
             try:
-                h.wait_until("the copy onto T: to be under way", lambda: copy_beside(destination), 120, interval=0.01)
-                # Asked, and ended all the same, one right after the other:
-                # the copy onto the tmpfs is over within seconds.
-                _, asked = app.probe(["end-session", "logoff"])
-                ended = asked
+                asking.join()
+                asked = said.get("answer") or {}
                 # As the session would find it once the window has answered.
                 beside = sorted(os.listdir(destination.parent))
                 kept = destination.read_bytes() == OLD_ARCHIVE
                 work_left = h.work_folder().exists()
             finally:
                 saving.join()
-            expect(asked["answer"] == 0, f"during the copy the session was let end: {asked}")
+            expect(asked.get("answer") == 0, f"during the copy the session was let end: {asked}")
             expect(beside == [destination.name], f"once the session's end was answered, beside it: {beside}")
             expect(kept, "the older archive at the destination changed")
-            expect(not work_left, f"the work folder was there once the session's end was answered ({ended})")
+            expect(not work_left, f"the work folder was there once the session's end was answered ({asked})")
             answer = result.get("answer")
             expect(answer is not None and "track" in answer, f"save dialog: {answer}")
             expect(job_states(answer["track"])[-1][1] == ALL_BUTTONS, "the buttons did not come back")
