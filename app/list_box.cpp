@@ -43,10 +43,14 @@ void ListBox::onDropFiles(HDROP drop) {
 
 // An unbound list box has no rows and takes none.
 
+// Rows, their room and the drawing are the list box's own business, given
+// to its own procedure: the tooltip's subclass in front of it looks up the
+// window's properties for every message, which under Wine is a call to its
+// server each (150 microseconds a row while 100,000 rows come).
 int ListBox::appendRow(const std::string& text) {
     if (!handle()) return LB_ERR;
     const std::wstring row = wideOf(text);
-    return static_cast<int>(SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str())));
+    return static_cast<int>(passOn(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str())));
 }
 
 void ListBox::deleteRow(int index) {
@@ -57,7 +61,7 @@ void ListBox::deleteRow(int index) {
 // for each UTF-8 byte. A refusal leaves the list box growing as it goes.
 void ListBox::reserveRows(std::size_t count, std::size_t textBytes) {
     if (handle() && count > 0)
-        SendMessageW(handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes * 2));
+        passOn(LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes * 2));
 }
 
 // With its drawing off the list box still counts its rows and moves its
@@ -65,7 +69,7 @@ void ListBox::reserveRows(std::size_t count, std::size_t textBytes) {
 // once, with its new rows.
 void ListBox::holdDrawing(bool hold) {
     if (!handle()) return;
-    SendMessageW(handle(), WM_SETREDRAW, hold ? FALSE : TRUE, 0);
+    passOn(WM_SETREDRAW, hold ? FALSE : TRUE, 0);
     if (!hold) InvalidateRect(handle(), nullptr, TRUE);
 }
 

@@ -18,7 +18,7 @@ public:
     explicit FileList(ListRows& rows) : rows_(rows) {}
 
     // Rows appended between two calls of the pause, at most.
-    static constexpr std::size_t kSliceRows = 256;
+    static constexpr std::size_t kSliceRows = 2048;
 
     // Called between slices of a large addition: it dispatches events, so
     // that the window answers while the rows come.

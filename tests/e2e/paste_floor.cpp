@@ -6,6 +6,8 @@
 // the clipboard's opening to the last row, and the rows.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -15,6 +17,10 @@
 #include "../../services/win32/wide_path.h"
 
 int main() {
+    // The program's own manifest and common controls: the list box is
+    // comctl32's, as the program's is.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     HWND window = CreateWindowExW(0, L"#32770", L"floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
                                   nullptr, instance, nullptr);

@@ -63,11 +63,11 @@ class RowWatch:
         raise ScenarioFailure("the row watch never answered")
 
 
-def paste_watched(h, app, want, limit_ms=120000, before_key=None):
+def paste_watched(h, app, want, limit_ms=120000, before_key=None, poll_ms=50):
     """Ctrl+V pressed through the X server with a row watch running: the
     seconds from the key to the last row, and the watch's answer.
     `before_key` runs just before the key is pressed."""
-    watch = RowWatch(h, app, want, limit_ms)
+    watch = RowWatch(h, app, want, limit_ms, poll_ms)
     if before_key:
         before_key()
     pressed = time.monotonic()

@@ -85,7 +85,8 @@ std::vector<std::string> numberedPaths(const std::string& folder, int count) {
 }
 
 TEST_F(FileListTest, ALargeAdditionComesInSlicesWithThePauseBetweenThem) {
-    const std::vector<std::string> paths = numberedPaths("D:\\p", 1000);
+    const std::size_t slice = FileList::kSliceRows;
+    const std::vector<std::string> paths = numberedPaths("D:\\p", static_cast<int>(3 * slice + slice / 2));
     std::vector<int> rowsAtPause;
     bool heldAtPause = false;
     files.setPause([&] {
@@ -98,7 +99,8 @@ TEST_F(FileListTest, ALargeAdditionComesInSlicesWithThePauseBetweenThem) {
     expectAligned();
     // After each full slice but the last: the window is drawn and answers
     // between slices, and the rows come at the list box's own pace.
-    EXPECT_EQ(rowsAtPause, (std::vector<int>{256, 512, 768}));
+    EXPECT_EQ(rowsAtPause, (std::vector<int>{static_cast<int>(slice), static_cast<int>(2 * slice),
+                                             static_cast<int>(3 * slice)}));
     EXPECT_FALSE(heldAtPause);
     EXPECT_FALSE(rows.drawingHeld);
     EXPECT_FALSE(rows.unbalancedHolds);
@@ -106,7 +108,7 @@ TEST_F(FileListTest, ALargeAdditionComesInSlicesWithThePauseBetweenThem) {
     // Room for every row asked once, up front.
     std::size_t bytes = 0;
     for (const std::string& path : paths) bytes += path.size() + 1;
-    EXPECT_EQ(rows.reservedRows, 1000u);
+    EXPECT_EQ(rows.reservedRows, paths.size());
     EXPECT_EQ(rows.reservedBytes, bytes);
 }
 
@@ -119,7 +121,7 @@ TEST_F(FileListTest, WhatIsDoneDuringAPauseKeepsTheListInStepAndInOrder) {
         {"a drop comes after the rows still to come",
          [](FileList& list, FakeListRows&) { list.addPaths({"E:\\late", "E:\\later"}); },
          [] {
-             auto all = numberedPaths("D:\\p", 600);
+             auto all = numberedPaths("D:\\p", static_cast<int>(FileList::kSliceRows + 100));
              all.push_back("E:\\late");
              all.push_back("E:\\later");
              return all;
@@ -131,7 +133,7 @@ TEST_F(FileListTest, WhatIsDoneDuringAPauseKeepsTheListInStepAndInOrder) {
              list.deleteSelected();
          },
          [] {
-             auto all = numberedPaths("D:\\p", 600);
+             auto all = numberedPaths("D:\\p", static_cast<int>(FileList::kSliceRows + 100));
              all.erase(all.begin());
              return all;
          }()},
@@ -145,7 +147,7 @@ TEST_F(FileListTest, WhatIsDoneDuringAPauseKeepsTheListInStepAndInOrder) {
             first = false;
             c.atFirstPause(files, rows);
         });
-        files.addPaths(numberedPaths("D:\\p", 600));
+        files.addPaths(numberedPaths("D:\\p", static_cast<int>(FileList::kSliceRows + 100)));
         EXPECT_EQ(sources(), c.expected);
         expectAligned();
         EXPECT_FALSE(rows.drawingHeld);
