@@ -328,8 +328,10 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count):
                   file=sys.stderr, flush=True)
             # Where the button is, asked before the list fills: the state lists every row.
             watch = RowWatch(h, app, 0, 60000, poll_ms=10)
+            h.xdotool("mousemove", *delete_all)
+            time.sleep(0.15)
             started = time.monotonic()
-            h.click_at(delete_all)
+            h.xdotool("click", "1")
             done, delete_answer = watch.result(120)
             deleted = done - started
             print(f"(f) run {run + 1} {kind}: 删除全部 {deleted:.2f} s, {delete_answer}", file=sys.stderr, flush=True)
@@ -478,8 +480,9 @@ def main():
             if folder is not None:
                 shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"{'case':<30}{'tool':>7}{'asked':>7}{'program':>9}{'ratio':>7}{'asked':>7}{'staging':>9}{'tool':>7}"
-          f"{'move':>7}{'clean-up':>10}{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
+    if rows:
+        print(f"{'case':<30}{'tool':>7}{'asked':>7}{'program':>9}{'ratio':>7}{'asked':>7}{'staging':>9}{'tool':>7}"
+              f"{'move':>7}{'clean-up':>10}{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
     for label, direct, asked, measured, _, _ in rows:
         for kind, program in measured.items():
             print(f"{label if kind == 'program' else '  baseline':<30}{statistics.median(direct):>7.2f}"

@@ -2,19 +2,16 @@
 hard: another program holding it open, a paste during a job that Escape
 then stops."""
 import json
+import os
 import subprocess
-import threading
 import time
 
-from harness import START_PACKING, ScenarioFailure, centre, control_rect, windows_path
-from scenario_support import (JOB_TRACK_MS, drop_onto_list, expect, expect_clean_work_folder, focus_list_box,
-                              make_files, make_large_file, scenario)
-from scenarios_packing import wait_for_the_tool
-from scenarios_staging import ANSWER_POLL_MS, expect_kept_answering
+from harness import ScenarioFailure, windows_path
+from scenario_support import drop_onto_list, expect, focus_list_box, make_files, make_large_file, scenario
+from scenarios_stop import expect_stopped, older_archive_at, stopped_with_escape
 
 # A paste's rows while the window answers: each answer within this.
 ANSWER_LIMIT_MS = 250
-ESCAPE_LIMIT_MS = 1000
 
 
 def many_files(directory, count):
@@ -135,46 +132,26 @@ def paste_clipboard_held(h):
 @scenario("paste-then-escape")
 def paste_then_escape(h):
     """During a job (the tool packing a large file), Ctrl+V adds the files on
-    the clipboard, and Escape then stops the job within a second, the focus
-    where the job left it (nowhere: the button that had it is disabled)."""
+    the clipboard, and Escape then stops the job within a second, nothing
+    clicked first: the focus is where the job left it (nowhere, the button
+    that had it being disabled)."""
     d = h.scratch("paste-escape/src")
-    out = h.scratch("paste-escape/out")
     files = [make_large_file(d / "big.bin", 640 << 20)]
     late = many_files(d / "late", 20)
+    destination = older_archive_at(h.scratch("paste-escape/out") / "job.tar")
+    temp_before = sorted(os.listdir(h.temp_dir))
     put_many_on_clipboard(h, late)
     app = h.start_app()
-    state = drop_onto_list(h, app, files, 1)
-    h.click_at(centre(control_rect(state, START_PACKING)))
-    mark = h.workdir / "escape-pressed"
-    if mark.exists():
-        mark.unlink()
-    result = {}
+    drop_onto_list(h, app, files, 1)
 
-    def follow():
-        _, answer = app.probe(["save", windows_path(out / "job.tar"), 20000, JOB_TRACK_MS, 0, ANSWER_POLL_MS,
-                               windows_path(mark)], timeout=JOB_TRACK_MS / 1000 + 60, check=False)
-        result["answer"] = answer
-
-    saving = threading.Thread(target=follow)
-    saving.start()
-    try:
-        wait_for_the_tool(app)
+    def paste():
         h.xdotool("key", "ctrl+v")
         rc, state = app.probe(["wait-rows", 1 + len(late), 20000], timeout=60, check=False)
         expect(rc == 0, f"Ctrl+V during the job left {state and len(state['rows'])} rows")
         expect(state["buttons"] == 0, "the job was over before the paste")
-        mark.touch()
-        h.xdotool("key", "Escape")
-    finally:
-        saving.join()
-    answer = result.get("answer")
-    expect(answer is not None and "track" in answer, f"save dialog: {answer}")
-    track = answer["track"]
-    expect(track["completed"] == 1 and track["marked_at_ms"] >= 0, "the job's end or the key press went unseen")
-    took = track["elapsed_ms"] - track["marked_at_ms"]
-    expect(took <= ESCAPE_LIMIT_MS, f"Escape after the paste stopped the job {took} ms after the key press")
-    expect_kept_answering(track, ANSWER_LIMIT_MS)
-    expect(not (out / "job.tar").exists(), "a stopped job left its archive")
-    expect(app.state()["rows"] == [files[0].name] + [p.name for p in late], "the rows after the stop")
-    expect_clean_work_folder(h)
+
+    track = stopped_with_escape(h, app, destination, lambda: app.probe(["wait-packing", 50], check=False)[0] == 0,
+                                "the tool to pack", before_escape=paste, click_first=False)
+    expect_stopped(h, app, track, [p.name for p in files + late], destination, temp_before,
+                   "Escape after a paste during the job")
     h.finish_app(app)

@@ -22,10 +22,12 @@ def bar_point(state):
     return centre(control_rect(state, PROGRESS_BAR))
 
 
-def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False):
-    """Starts packing to `destination`, presses Escape once `stage()` holds,
-    and returns the job's track. The probe notes when the mark file appears,
-    which is made right after the key press."""
+def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False, before_escape=None,
+                        click_first=True):
+    """Starts packing to `destination`, presses Escape once `stage()` holds
+    (after `before_escape()`, if given), and returns the job's track. The
+    probe notes when the mark file appears, which is made right before the
+    key press. Without `click_first` nothing is clicked before the key."""
     # Below the rows: a click there selects none. Asked before the job: a
     # probe takes a while to start.
     list_box = control_rect(app.state(), LIST_BOX)
@@ -53,8 +55,11 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
         # Under Xvfb no window manager gives the window back the keyboard
         # once the save dialog is gone (nor does a click on its caption):
         # a click in the list's empty part does, as a user's would.
-        h.xdotool("mousemove", *empty_part)
-        h.xdotool("click", "1")
+        if click_first:
+            h.xdotool("mousemove", *empty_part)
+            h.xdotool("click", "1")
+        if before_escape:
+            before_escape()
         mark.touch()
         h.xdotool("key", "Escape")
     finally:
