@@ -13,6 +13,9 @@ namespace {
 
 void openInBrowser(const std::string& address) { OpenURL(address); }
 
+// Posted by the thread that read the clipboard: lParam carries its paths.
+const UINT kFilesPastedMessage = WM_APP + 1;
+
 // What a screen reader reads for the controls that have no label before
 // them: "要打包的文件", "打包进度" and "官方淘宝店", in UTF-8.
 const char kFileListName[] = "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6";
@@ -53,6 +56,7 @@ MainWindow::MainWindow(MainWindowServices services) : services_(std::move(servic
     if (!services_.names) services_.names = accPropNames_.get();
     if (!services_.taskbar) services_.taskbar = taskbarButton_.get();
     shownJob_ = std::make_unique<TaskbarJobView>(*jobView_, *services_.taskbar);
+    rowsPacer_ = std::make_unique<EventPacer>(*services_.processes);
 }
 
 MainWindow::~MainWindow() { shutDown(); }
@@ -81,6 +85,7 @@ void MainWindow::shutDown() {
     fileList_.reset();
     destinationDialog_.reset();
     shownJob_.reset();
+    rowsPacer_.reset();
     jobTips_.reset();
     jobView_.reset();
     fileOperations_.reset();
@@ -127,7 +132,11 @@ void MainWindow::bindControls(HWND window) {
 
 void MainWindow::wireEvents() {
     fileListBox_->acceptDroppedFiles(true);
-    fileListBox_->onFilesDropped = [this](const std::string& paths) { fileList_->onFilesDropped(paths); };
+    fileListBox_->onFilesDropped = [this](std::vector<std::string> paths) { fileList_->addPaths(std::move(paths)); };
+    fileList_->setPause([this] { rowsPacer_->step(); });
+    window_->onPostedMessage(kFilesPastedMessage, [this](WPARAM, LPARAM paths) {
+        if (auto pasted = takePostedPaths(paths)) fileList_->addPaths(std::move(*pasted));
+    });
     fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
     window_->onCancel = [this] { stop_.request(); };
     // A job asks the session to wait; ended all the same, it is stopped.
@@ -172,11 +181,9 @@ void MainWindow::onWindowKey(int virtualKey, int keyFlags) {
     if (isPasteKey(virtualKey, keyFlags)) pasteFiles();
 }
 
-// The same as a drop of the same paths, during a job too.
-void MainWindow::pasteFiles() {
-    const std::string paths = filesOnClipboard(window_->handle());
-    if (!paths.empty()) fileList_->onFilesDropped(paths);
-}
+// The same as a drop of the same paths, during a job too, once the
+// clipboard has been read.
+void MainWindow::pasteFiles() { readClipboardFilesFor(window_->handle(), kFilesPastedMessage); }
 
 // Only while the button can be clicked: not during a job.
 void MainWindow::deleteSelectedRow() {

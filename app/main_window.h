@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../filelist/file_list.h"
+#include "../packing/event_pacer.h"
 #include "../packing/save_dialog.h"
 #include "../packing/stop_request.h"
 #include "../packing/taskbar_job_view.h"
@@ -99,5 +100,7 @@ private:
     std::unique_ptr<TaskbarButton> taskbarButton_;
     // What a job shows, on the window and on its taskbar button.
     std::unique_ptr<TaskbarJobView> shownJob_;
+    // Events dispatched while many rows are added.
+    std::unique_ptr<EventPacer> rowsPacer_;
     MainWindowServices services_;
 };
