@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The events the window's objects raise, each with the form of its handler.
 // Each kind of control holds a slot for each event it raises; an empty slot
@@ -10,7 +11,7 @@
 enum class ControlEvent {
     Created,       // the main window, once: the window's handle
     Clicked,       // a push button: nothing
-    FilesDropped,  // the list box: the paths of one drop joined by "\r\n"
+    FilesDropped,  // the list box: the paths of one drop, in its order
     MouseEnter,    // the label: nothing
     MouseLeave,    // the label: nothing
     LeftButtonUp,  // the label: x, y (client coordinates), key flags
@@ -22,7 +23,7 @@ enum KeyFlag : int { KeyFlagCtrl = 1, KeyFlagShift = 2, KeyFlagAlt = 4 };
 
 using CreatedHandler = std::function<void(HWND window)>;
 using ClickedHandler = std::function<void()>;
-using FilesDroppedHandler = std::function<void(const std::string& paths)>;
+using FilesDroppedHandler = std::function<void(std::vector<std::string> paths)>;
 using MouseEnterHandler = std::function<void()>;
 using MouseLeaveHandler = std::function<void()>;
 using LeftButtonUpHandler = std::function<void(int x, int y, int keyFlags)>;

@@ -21,12 +21,16 @@ INT_PTR DialogWindow::runModal(HINSTANCE instance, int templateId, CreatedHandle
 HBRUSH DialogWindow::onColourRequest(HDC) { return backgroundBrush_; }
 
 void DialogWindow::onRegisteredMessage(UINT message, std::function<void()> handler) {
-    registeredMessage_ = message;
-    registeredHandler_ = std::move(handler);
+    if (handler) onPostedMessage(message, [handler](WPARAM, LPARAM) { handler(); });
 }
 
-void DialogWindow::onMessage(UINT message, WPARAM, LPARAM) {
-    if (message && message == registeredMessage_ && registeredHandler_) registeredHandler_();
+void DialogWindow::onPostedMessage(UINT message, std::function<void(WPARAM, LPARAM)> handler) {
+    if (message && handler) handlers_.emplace_back(message, std::move(handler));
+}
+
+void DialogWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const auto& handler : handlers_)
+        if (handler.first == message) handler.second(wParam, lParam);
 }
 
 // Answered here, in the window's own procedure: a dialog procedure's answer

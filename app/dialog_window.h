@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "control_event.h"
 #include "dispatch.h"
@@ -41,6 +43,9 @@ public:
     // A message that the system names only at run time (RegisterWindowMessage),
     // such as the taskbar's notice that the window's button exists.
     void onRegisteredMessage(UINT message, std::function<void()> handler);
+    // A message the program posts to itself (WM_APP and on), with its
+    // parameters.
+    void onPostedMessage(UINT message, std::function<void(WPARAM, LPARAM)> handler);
     void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool answerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer) override;
 
@@ -52,8 +57,7 @@ private:
     static INT_PTR onClose(HWND window);
 
     CreatedHandler created_;
-    UINT registeredMessage_ = 0;
-    std::function<void()> registeredHandler_;
+    std::vector<std::pair<UINT, std::function<void(WPARAM, LPARAM)>>> handlers_;
     HBRUSH backgroundBrush_ = nullptr;
     bool closeRequested_ = false;
 };

@@ -34,23 +34,43 @@ int ListBox::rowAt(LPARAM point) const {
 
 void ListBox::onDropFiles(HDROP drop) {
     if (!onFilesDropped) return;
-    std::string paths = pathsOfDrop(drop);
+    std::vector<std::string> paths = pathsOfDrop(drop);
     // Released before the handler runs: the handler may dispatch messages
     // for a long time (a packing job does).
     DragFinish(drop);
-    onFilesDropped(paths);
+    onFilesDropped(std::move(paths));
 }
 
 // An unbound list box has no rows and takes none.
 
+// Rows, their room and the drawing are the list box's own business, given
+// to its own procedure: the tooltip's subclass in front of it looks up the
+// window's properties for every message, which under Wine is a call to its
+// server each (150 microseconds a row while 100,000 rows come).
 int ListBox::appendRow(const std::string& text) {
     if (!handle()) return LB_ERR;
     const std::wstring row = wideOf(text);
-    return static_cast<int>(SendMessageW(handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str())));
+    return static_cast<int>(passOn(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str())));
 }
 
 void ListBox::deleteRow(int index) {
     if (handle()) SendMessageA(handle(), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+// LB_INITSTORAGE takes the bytes of the rows' UTF-16 texts: at most two
+// for each UTF-8 byte. A refusal leaves the list box growing as it goes.
+void ListBox::reserveRows(std::size_t count, std::size_t textBytes) {
+    if (handle() && count > 0)
+        passOn(LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(textBytes * 2));
+}
+
+// With its drawing off the list box still counts its rows and moves its
+// scroll bar, but paints nothing; turned on again, the whole box is drawn
+// once, with its new rows.
+void ListBox::holdDrawing(bool hold) {
+    if (!handle()) return;
+    passOn(WM_SETREDRAW, hold ? FALSE : TRUE, 0);
+    if (!hold) InvalidateRect(handle(), nullptr, TRUE);
 }
 
 void ListBox::clearRows() {

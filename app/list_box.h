@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 #include "../filelist/list_rows.h"
 #include "control.h"
@@ -26,6 +27,8 @@ public:
     void clearRows() override;
     int selectedRow() const override;
     int rowCount() const override;
+    void reserveRows(std::size_t count, std::size_t textBytes) override;
+    void holdDrawing(bool hold) override;
     // Selects the row and scrolls it into view.
     void selectRow(int index);
 

@@ -13,6 +13,9 @@ namespace {
 
 void openInBrowser(const std::string& address) { OpenURL(address); }
 
+// Posted by the thread that read the clipboard: lParam carries its paths.
+const UINT kFilesPastedMessage = WM_APP + 1;
+
 // What a screen reader reads for the controls that have no label before
 // them: "要打包的文件", "打包进度" and "官方淘宝店", in UTF-8.
 const char kFileListName[] = "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6";
@@ -31,7 +34,8 @@ MainWindow::Parts::Parts(MainWindowServices& services, const StopRequest& stop)
       shownJob(jobView, services.taskbar ? *services.taskbar : taskbarButton),
       // Closing the window ends a job's wait for another instance: that
       // instance's job may take hours. So does a request to stop.
-      processOperations([this, &stop] { return window.closeRequested() || stop.requested(); }) {
+      processOperations([this, &stop] { return window.closeRequested() || stop.requested(); }),
+      rowsPacer(services.processes ? *services.processes : processOperations) {
     if (!services.saveDialog) services.saveDialog = &destinationDialog;
     if (!services.files) services.files = &fileOperations;
     if (!services.processes) services.processes = &processOperations;
@@ -97,7 +101,13 @@ void MainWindow::bindControls(HWND window) {
 
 void MainWindow::wireEvents() {
     parts_->fileListBox.acceptDroppedFiles(true);
-    parts_->fileListBox.onFilesDropped = [this](const std::string& paths) { parts_->fileList.onFilesDropped(paths); };
+    parts_->fileListBox.onFilesDropped = [this](std::vector<std::string> paths) {
+        parts_->fileList.addPaths(std::move(paths));
+    };
+    parts_->fileList.setPause([this] { parts_->rowsPacer.step(); });
+    parts_->window.onPostedMessage(kFilesPastedMessage, [this](WPARAM, LPARAM paths) {
+        if (auto pasted = takePostedPaths(paths)) parts_->fileList.addPaths(std::move(*pasted));
+    });
     parts_->fileListBox.onPointedRow = [this](int row) { parts_->jobTips.pointAtRow(row); };
     parts_->window.onCancel = [this] { stop_.request(); };
     // A job asks the session to wait; ended all the same, it is stopped.
@@ -142,11 +152,9 @@ void MainWindow::onWindowKey(int virtualKey, int keyFlags) {
     if (isPasteKey(virtualKey, keyFlags)) pasteFiles();
 }
 
-// The same as a drop of the same paths, during a job too.
-void MainWindow::pasteFiles() {
-    const std::string paths = filesOnClipboard(parts_->window.handle());
-    if (!paths.empty()) parts_->fileList.onFilesDropped(paths);
-}
+// The same as a drop of the same paths, during a job too, once the
+// clipboard has been read.
+void MainWindow::pasteFiles() { readClipboardFilesFor(parts_->window.handle(), kFilesPastedMessage); }
 
 // Only while the button can be clicked: not during a job.
 void MainWindow::deleteSelectedRow() {

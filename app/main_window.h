@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../filelist/file_list.h"
+#include "../packing/event_pacer.h"
 #include "../packing/save_dialog.h"
 #include "../packing/stop_request.h"
 #include "../packing/taskbar_job_view.h"
@@ -100,6 +101,8 @@ private:
         // What a job shows, on the window and on its taskbar button.
         TaskbarJobView shownJob;
         Win32ProcessOperations processOperations;
+        // Events dispatched while many rows are added.
+        EventPacer rowsPacer;
         // Last, so that it goes first: while its handle lives, a message may
         // reach handlers that use any of the rest.
         DialogWindow window;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The rows of the list box that shows the file list. The Win32 list box
@@ -14,4 +15,10 @@ public:
     // -1 when no row is selected.
     virtual int selectedRow() const = 0;
     virtual int rowCount() const = 0;
+    // Many rows are about to be appended: room for `count` more rows of
+    // `textBytes` UTF-8 bytes in all, asked once rather than row by row.
+    virtual void reserveRows(std::size_t count, std::size_t textBytes) = 0;
+    // While held, appended rows are not drawn one by one; released, the
+    // list is drawn once, as it now stands.
+    virtual void holdDrawing(bool hold) = 0;
 };

@@ -10,6 +10,7 @@
 #include "job_script.h"
 #include "waiting_record.h"
 #include "work_folder.h"
+#include "work_folder_check.h"
 
 namespace {
 
@@ -215,6 +216,12 @@ void PackJob::run() {
         job.end(JobEnding::refused(refused));
         return;
     }
+    // Stopped during the check, which undid itself: the stop ends the job
+    // as anywhere else.
+    if (stopped()) {
+        job.end(JobEnding::stopped());
+        return;
+    }
     // A tool left running by an instance that died mid-job still holds the
     // payload files: it is ended, and what it left removed, first, the
     // file it made beside its destination too.
@@ -234,16 +241,9 @@ void PackJob::run() {
 }
 
 // The work folder is deleted before and after every job: a destination or
-// an entry inside it would go with it. `row` is the first such entry, or -1
-// when only the destination lies there.
+// an entry inside it would go with it.
 bool PackJob::workFolderHolds(const std::string& destination, std::size_t count, int& row) {
-    WorkFolderBounds bounds(fs_);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!bounds.holds(files_.entry(i).sourcePath)) continue;
-        row = static_cast<int>(i);
-        return true;
-    }
-    return bounds.holds(destination);
+    return workFolderHoldsAny(files_, count, destination, fs_, processes_, stop_, row);
 }
 
 std::string PackJob::askDestination() {

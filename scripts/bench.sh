@@ -6,6 +6,8 @@
 # (xdnd_drop). Extra arguments go to tests/e2e/bench.py, e.g.
 #   scripts/bench.sh --runs 5 --big-mb 256
 #   scripts/bench.sh --cases e --runs 1   (the tool's memory on 100,000 files)
+#   scripts/bench.sh --cases f            (a paste of 100,000 names, against a
+#                                          bare list box's floor)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"

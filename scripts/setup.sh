@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool x11-utils x11-apps imagemagick libx11-dev
   locales fonts-wqy-microhei dpkg-dev patch xz-utils tar file python3
-  libarchive-tools time
+  libarchive-tools time clang-14 libclang-rt-14-dev
 )
 # The 32-bit loader, where the machine can run it: the shipped program is
 # tested with it.
@@ -72,6 +72,8 @@ required=(
   "/usr/bin/python3 python3"
   "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc fonts-wqy-microhei"
   "/usr/sbin/locale-gen locales"
+  "/usr/bin/clang++-14 clang-14"
+  "/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev"
 )
 [ "$PLOVEX_WIN_BITS" = 32 ] && required+=("/usr/lib/wine/wine wine32:i386")
 missing=0

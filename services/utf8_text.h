@@ -27,6 +27,41 @@ inline std::size_t characterAt(const std::string& text, std::size_t i, unsigned 
     return overlong || code > 0x10FFFF ? 0 : length;
 }
 
+// Appends the UTF-8 bytes of `code`; a surrogate's code point gets its own
+// three bytes, as above.
+inline void appendUtf8(std::string& text, unsigned long code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Appends `count` UTF-16 units in UTF-8: a pair as its character, an
+// unpaired surrogate as its own three bytes.
+template <typename UnitAt>
+void appendUtf8OfUtf16(std::string& text, std::size_t count, UnitAt unitAt) {
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned long code = unitAt(i);
+        const unsigned long next = i + 1 < count ? unitAt(i + 1) : 0;
+        if (code >= 0xD800 && code <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            ++i;
+        }
+        appendUtf8(text, code);
+    }
+}
+
 // True when `text` is UTF-8 through and through: no surrogate's bytes, no
 // byte that is no character.
 inline bool isUtf8(const std::string& text) {

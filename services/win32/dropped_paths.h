@@ -1,10 +1,18 @@
 #pragma once
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
+#include <vector>
 
-// The paths of a file list from the shell (a drop, or a copy on the
-// clipboard), in UTF-8, in its order, joined by "\r\n". The list stays
+#include "../../filelist/file_drop_block.h"
+
+// ANSI names read in the system's code page, as the shell reads them.
+class SystemAnsiNames : public AnsiNames {
+public:
+    std::string utf8Of(const char* bytes, std::size_t size) override;
+};
+
+// The paths of a shell file list held in global memory (a drop, or a copy
+// of the clipboard's), read within the memory's own size. The memory stays
 // its holder's to release.
-std::string pathsOfDrop(HDROP drop);
+std::vector<std::string> pathsOfDrop(HGLOBAL list);

@@ -9,6 +9,14 @@ Wine on the same files. Run through scripts/bench.sh; not part of the tests.
   (d) one dropped folder of many 4 KB files on drive C:;
   (e) one dropped folder of very many 1-byte files on drive C:, for the
       tool's memory: staged, each file has a second name.
+  (f) very many files (100,000) of one folder put on the clipboard as the
+      shell's Copy puts them, then Ctrl+V: the time from the key to the last
+      row and the window's slowest answer meanwhile, against a floor timed
+      in the same invocation (paste_floor: a bare window reading the same
+      block and adding the same rows to a list box with its drawing off);
+      "删除全部" of the rows, then a drop of the first 20,000 of them
+      (--drop-count: the drag source hands its list over in one X property,
+      and a list of 100,000 paths did not come through).
 
 Each program run is one packing job, from the save dialog's confirmation to
 the buttons coming back, against `wine quib_tar.exe -cf out.tar names...`
@@ -67,9 +75,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 from cpu_watch import CpuWatch, ToolPeakWatch  # noqa: E402
-from harness import (START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre, find_built,  # noqa: E402
+from harness import (DELETE_ALL, LIST_BOX, START_PACKING, Harness, ROOT, ScenarioFailure, Tools, centre, find_built,  # noqa: E402
                      chosen_win_tree, control_rect, windows_path)
-from scenario_support import drop_onto_list, make_large_file  # noqa: E402
+from scenario_support import drop_onto_list, focus_list_box, make_large_file  # noqa: E402
+from scenarios_paste import RowWatch, many_files, paste_watched, put_many_on_clipboard  # noqa: E402
 
 ANSWER_POLL_MS = 50
 
@@ -295,6 +304,55 @@ def megabytes(kb):
     return "n/a" if kb is None else f"{kb / 1024:.1f} MB"
 
 
+def paste_runs(h, paste_floor, files, runs, programs, drop_count):
+    """Case (f): for each round, the floor, then each build's paste, drop
+    and "删除全部". Returns the floors and, by build, each round's times."""
+    put_many_on_clipboard(h, files)
+    floors, measured = [], {kind: [] for kind, _ in programs}
+    for run in range(runs):
+        status, out = h.run_wine(["wine", str(paste_floor)], 600)
+        lines = [l for l in out.decode().splitlines() if l.strip()]
+        floor = json.loads(lines[-1]) if status == 0 and lines else None
+        if not floor or floor["rows"] != len(files):
+            raise ScenarioFailure(f"paste_floor: {status} {lines[-3:]}")
+        floors.append(floor["floor_ms"] / 1000)
+        for kind, exe in programs if run % 2 == 0 else programs[::-1]:
+            app = h.start_app(exe=exe)
+            state = app.state()
+            delete_all, list_box = centre(control_rect(state, DELETE_ALL)), centre(control_rect(state, LIST_BOX))
+            focus_list_box(h, app)
+            pasted, paste_answer = paste_watched(h, app, len(files), limit_ms=600000, poll_ms=10)
+            if paste_answer["rows"] != len(files):
+                raise ScenarioFailure(f"{kind}: the paste left {paste_answer['rows']} rows")
+            print(f"(f) run {run + 1} {kind}: paste {pasted:.2f} s, {paste_answer}; floor {floors[-1]:.2f} s",
+                  file=sys.stderr, flush=True)
+            # Where the button is, asked before the list fills: the state lists every row.
+            watch = RowWatch(h, app, 0, 60000, poll_ms=10)
+            h.xdotool("mousemove", *delete_all)
+            time.sleep(0.15)
+            started = time.monotonic()
+            h.xdotool("click", "1")
+            done, delete_answer = watch.result(120)
+            deleted = done - started
+            print(f"(f) run {run + 1} {kind}: 删除全部 {deleted:.2f} s, {delete_answer}", file=sys.stderr, flush=True)
+            watch = RowWatch(h, app, drop_count, 120000, poll_ms=10)
+            started = time.monotonic()
+            status = h.drop(files[:drop_count], list_box, timeout_ms=120000)
+            done, drop_answer = watch.result(180)
+            if status != 0 or drop_answer["rows"] != drop_count:
+                raise ScenarioFailure(f"{kind}: the drop ({status}) left {drop_answer['rows']} rows")
+            measured[kind].append({"paste": pasted, "paste_slowest": paste_answer["slowest_ms"],
+                                   "paste_unanswered": paste_answer["unanswered"], "drop": done - started,
+                                   "drop_slowest": drop_answer["slowest_ms"], "delete_all": deleted,
+                                   "delete_slowest": delete_answer["slowest_ms"]})
+            m = measured[kind][-1]
+            print(f"(f) run {run + 1} {kind}: paste {m['paste']:.2f} s (slowest answer {m['paste_slowest']} ms),"
+                  f" floor {floors[-1]:.2f} s; drop {m['drop']:.2f} s (slowest {m['drop_slowest']} ms);"
+                  f" 删除全部 {m['delete_all']:.2f} s (slowest {m['delete_slowest']} ms)", file=sys.stderr, flush=True)
+            h.finish_app(app)
+    return floors, measured
+
+
 def main():
     p = argparse.ArgumentParser(description="Plovex benchmarks")
     p.add_argument("--runs", type=int, default=3)
@@ -303,7 +361,9 @@ def main():
     p.add_argument("--small-count", type=int, default=2000)
     p.add_argument("--many-count", type=int, default=100000, help="files in the folder of case (e)")
     # (e) takes minutes per run under Wine: only when asked for.
-    p.add_argument("--cases", default="abcd", help="which of the cases a, b, c, d, e to run")
+    p.add_argument("--cases", default="abcd", help="which of the cases a, b, c, d, e, f to run")
+    p.add_argument("--paste-count", type=int, default=100000, help="files pasted in case (f)")
+    p.add_argument("--drop-count", type=int, default=20000, help="of those, the files dropped in case (f)")
     p.add_argument("--build-win", default=chosen_win_tree())
     p.add_argument("--build-native", default=str(ROOT / "build" / "native"))
     p.add_argument("--exe")
@@ -323,11 +383,15 @@ def main():
     floor_probe = Path(args.floor_probe) if args.floor_probe else find_built(Path(args.build_win), "floor_probe.exe")
     if floor_probe is None or not floor_probe.is_file():
         missing.append("floor_probe")
+    paste_floor = find_built(Path(args.build_win), "paste_floor.exe")
+    if "f" in args.cases and (paste_floor is None or not paste_floor.is_file()):
+        missing.append("paste_floor")
     if missing:
         print(f"bench: not built: {', '.join(missing)}", file=sys.stderr)
         return 1
     h = Harness(tools, display=args.display, keep=args.keep)
     rows = []
+    pastes = None
     on_c = shm = drive = None
     try:
         h.start()
@@ -405,6 +469,9 @@ def main():
                     (out / "program.tar").unlink()
                     h.finish_app(app)
             rows.append((case.label, direct, asked, measured, median(direct_kb), floors))
+        if "f" in args.cases:
+            pasted = many_files(on_c / "pasted", args.paste_count)
+            pastes = paste_runs(h, paste_floor, pasted, args.runs, programs, args.drop_count)
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -413,8 +480,9 @@ def main():
             if folder is not None:
                 shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"{'case':<30}{'tool':>7}{'asked':>7}{'program':>9}{'ratio':>7}{'asked':>7}{'staging':>9}{'tool':>7}"
-          f"{'move':>7}{'clean-up':>10}{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
+    if rows:
+        print(f"{'case':<30}{'tool':>7}{'asked':>7}{'program':>9}{'ratio':>7}{'asked':>7}{'staging':>9}{'tool':>7}"
+              f"{'move':>7}{'clean-up':>10}{'CPU/s waiting':>15}{'slowest answer':>16}{'>250 ms':>9}  bar values in 20..70")
     for label, direct, asked, measured, _, _ in rows:
         for kind, program in measured.items():
             print(f"{label if kind == 'program' else '  baseline':<30}{statistics.median(direct):>7.2f}"
@@ -458,6 +526,20 @@ def main():
             ratio = f"{kb / direct_kb:.2f}" if kb and direct_kb else "n/a"
             print(f"{label}: the tool's peak memory run by the {kind} on the staged names {megabytes(kb)},"
                   f" run directly on the files {megabytes(direct_kb)}: {ratio}")
+    if pastes:
+        floors, measured = pastes
+        floor = statistics.median(floors)
+        print(f"{'(f) ' + str(args.paste_count) + ' files':<30}{'floor':>7}{'paste':>8}{'ratio':>7}{'slowest':>9}"
+              f"{'drop ' + str(args.drop_count):>11}{'slowest':>9}{'删除全部':>8}{'slowest':>9}")
+        for kind, runs in measured.items():
+            paste = statistics.median(r["paste"] for r in runs)
+            drop = statistics.median(r["drop"] for r in runs)
+            print(f"{'  ' + kind:<30}{floor:>7.2f}{paste:>8.2f}{paste / floor:>7.2f}"
+                  f"{max(r['paste_slowest'] for r in runs):>6} ms{drop:>11.2f}"
+                  f"{max(r['drop_slowest'] for r in runs):>6} ms{statistics.median(r['delete_all'] for r in runs):>10.2f}"
+                  f"{max(r['delete_slowest'] for r in runs):>6} ms")
+        print(f"(f): floor runs {spread(floors)}; the paste timed from the key to the last row, the drop from the"
+              f" drag source's start, 删除全部 from the click to no row; slowest: the window's slowest answer meanwhile")
     print(f"medians of {args.runs} interleaved runs each (seconds); asked: the tool directly while the probe asks an"
           f" idle window of the program as it asks a job's, and the program against that; slowest answer and answers"
           f" over 250 ms: the worst run; bar values: the run with the fewest")

@@ -8,6 +8,9 @@
 //     wait-window MS [COUNT]    until COUNT (1) visible main windows exist
 //     state                     everything the driver checks
 //     wait-rows N MS            until the list box holds N rows
+//     watch-rows N MS POLL_MS   says it watches, then asks the row count every
+//                               POLL_MS until it is N: how many answers, the
+//                               slowest and when the count first moved
 //     wait-packing MS           until the job is past staging (bar at 50 or
 //                               more, buttons disabled): the tool is running
 //     click ID                  posts BM_CLICK to button ID
@@ -41,6 +44,11 @@
 //     clip-files [--cut] PATH...  puts a file list on the clipboard, as
 //                               Explorer's Copy (or Cut) does
 //     clip-text TEXT            puts text on the clipboard
+//     clip-files-from LIST [--cut]  the same for the paths in the file LIST,
+//                               one UTF-8 line each (too many for a command
+//                               line); says only how many
+//     clip-hold MS              opens the clipboard, says so, and keeps it
+//                               open for MS (another program busy with it)
 //     clip-empty                empties the clipboard
 //     clip-show                 the clipboard's formats and file list
 //     hold PATH MS [read|reader [AFTER_PATH]]
@@ -377,6 +385,34 @@ int main()
         printLine(clipboardJson());
         return 0;
     }
+    if (command == "clip-files-from") {
+        FILE* list = _wfopen(wideFromUtf8(arg(0)).c_str(), L"rb");
+        if (!list) return fail("cannot read the list");
+        std::string text;
+        char chunk[65536];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, list)) > 0;) text.append(chunk, n);
+        fclose(list);
+        std::vector<std::wstring> paths;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) paths.push_back(wideFromUtf8(text.substr(start, end - start)));
+            start = end + 1;
+        }
+        if (!putFilesOnClipboard(paths, arg(1) == "--cut")) return fail("could not fill the clipboard");
+        printLine(JsonObject().add("put", (long long)paths.size()).str());
+        return 0;
+    }
+    if (command == "clip-hold") {
+        // Opened for a window, as a program opens it.
+        HWND holder = CreateWindowW(L"STATIC", L"holder", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        if (!holder || !OpenClipboard(holder)) return fail("cannot open the clipboard");
+        printLine("{\"held\":1}");
+        Sleep((DWORD)number(0));
+        CloseClipboard();
+        DestroyWindow(holder);
+        return 0;
+    }
     if (command == "clip-empty") {
         if (!emptyClipboard()) return fail("could not empty the clipboard");
         printLine(clipboardJson());
@@ -419,6 +455,38 @@ int main()
         });
         printLine(mainWindowStateJson(main));
         return ok ? 0 : 1;
+    }
+    if (command == "watch-rows") {
+        const size_t want = (size_t)number(0);
+        const DWORD ms = (DWORD)number(1), poll = (DWORD)number(2);
+        HWND listBox = GetDlgItem(main, kListBox);
+        LRESULT first = -1;
+        sendWithTimeout(listBox, LB_GETCOUNT, 0, 0, &first);
+        printLine("{\"watching\":1}");
+        const DWORD start = GetTickCount();
+        DWORD slowest = 0, movedAt = 0;
+        long long asked = 0, unanswered = 0;
+        LRESULT n = first;
+        bool moved = false;
+        while ((size_t)n != want && GetTickCount() - start < ms) {
+            Sleep(poll);
+            const DWORD sent = GetTickCount();
+            LRESULT now = -1;
+            const bool answered = sendWithTimeout(listBox, LB_GETCOUNT, 0, 0, &now);
+            const DWORD took = GetTickCount() - sent;
+            ++asked;
+            if (!answered) ++unanswered;
+            if (took > slowest) slowest = took;
+            if (answered) n = now;
+            if (!moved && answered && now != first) {
+                moved = true;
+                movedAt = sent - start;
+            }
+        }
+        printLine(JsonObject().add("rows", (long long)n).add("asked", asked).add("unanswered", unanswered)
+                      .add("slowest_ms", (long long)slowest).add("moved_at_ms", (long long)movedAt)
+                      .add("watched_ms", (long long)(GetTickCount() - start)).str());
+        return (size_t)n == want ? 0 : 1;
     }
     if (command == "wait-packing") {
         // Asked from here every few ms: the tool may pack for under a second,

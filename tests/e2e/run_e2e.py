@@ -24,6 +24,7 @@ import scenarios_staging  # noqa: E402,F401
 import scenarios_stop  # noqa: E402,F401
 import scenarios_reasons  # noqa: E402,F401
 import scenarios_room  # noqa: E402,F401
+import scenarios_paste  # noqa: E402,F401
 from harness import ROOT, Harness, ScenarioFailure, Tools, chosen_win_tree  # noqa: E402
 from scenario_support import SCENARIOS  # noqa: E402
 

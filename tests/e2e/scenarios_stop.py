@@ -42,12 +42,13 @@ def packing_in_background(app, destination, mark=None):
     return thread, result
 
 
-def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False, click_first=False):
-    """Starts packing to `destination`, presses Escape once `stage()` holds,
-    and returns the job's track: right after the save dialog, as a user
-    does, or with `click_first` after a click in the list's empty part. The
-    probe notes when the mark file appears, which is made right after the
-    key press."""
+def stopped_with_escape(h, app, destination, stage, what, tip_while_running=False, before_escape=None,
+                        click_first=False):
+    """Starts packing to `destination`, presses Escape once `stage()` holds
+    (after `before_escape()`, if given), and returns the job's track: right
+    after the save dialog, as a user does, or with `click_first` after a
+    click in the list's empty part. The probe notes when the mark file
+    appears, which is made right before the key press."""
     # Below the rows: a click there selects none. Asked before the job: a
     # probe takes a while to start.
     list_box = control_rect(app.state(), LIST_BOX)
@@ -66,6 +67,8 @@ def stopped_with_escape(h, app, destination, stage, what, tip_while_running=Fals
         if click_first:
             h.xdotool("mousemove", *empty_part)
             h.xdotool("click", "1")
+        if before_escape:
+            before_escape()
         mark.touch()
         h.xdotool("key", "Escape")
     finally:

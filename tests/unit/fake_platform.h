@@ -96,6 +96,7 @@ public:
     }
     bool fileExists(const std::string& path) override {
         log.push_back("exists " + path);
+        clock += msPerLookUp;
         return taken(path);
     }
     // As on Windows, names that differ only in letter case are one name.
@@ -317,6 +318,7 @@ public:
     // Windows, every other part keeps the letter case it was given in.
     std::string longPathOf(const std::string& path) override {
         log.push_back("long " + path);
+        clock += msPerLookUp;
         const std::string at = replacedPrefix(normal(path), shortNames);
         return taken(at) ? at : std::string();
     }
@@ -327,6 +329,7 @@ public:
         return replacedPrefix(replacedPrefix(normal(path), shortNames), otherPaths);
     }
     std::string identityOf(const std::string& path) override {
+        clock += msPerLookUp;
         const std::string at = identityKey(path);
         if (!taken(at)) return std::string();
         const auto given = identities.find(at);
@@ -663,6 +666,7 @@ public:
     unsigned msPerPiece = 0;
     unsigned msPerTreeDeletion = 0;
     unsigned msPerListedEntry = 0;
+    unsigned msPerLookUp = 0;  // each question about a path: exists, long path, identity
     std::vector<std::size_t> archiveGrowth;  // the archive's size at each wait before the tool ends
     std::map<std::string, int> readsOf;      // readFileBytes calls, by path
     std::vector<int> shownRows;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../../filelist/file_list.h"
 #include "fake_list_rows.h"
 
@@ -70,6 +72,91 @@ TEST_F(FileListTest, DeleteAllEmptiesListAndRows) {
     expectAligned();
     files.onFilesDropped("C:\\x\\c");
     expectAligned();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> numberedPaths(const std::string& folder, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) paths.push_back(folder + "\\f" + std::to_string(i));
+    return paths;
+}
+
+TEST_F(FileListTest, ALargeAdditionComesInSlicesWithThePauseBetweenThem) {
+    const std::size_t slice = FileList::kSliceRows;
+    const std::vector<std::string> paths = numberedPaths("D:\\p", static_cast<int>(3 * slice + slice / 2));
+    std::vector<int> rowsAtPause;
+    bool heldAtPause = false;
+    files.setPause([&] {
+        rowsAtPause.push_back(rows.rowCount());
+        heldAtPause = heldAtPause || rows.drawingHeld;
+    });
+    files.addPaths(paths);
+
+    EXPECT_EQ(sources(), paths);
+    expectAligned();
+    // After each full slice but the last: the window is drawn and answers
+    // between slices, and the rows come at the list box's own pace.
+    EXPECT_EQ(rowsAtPause, (std::vector<int>{static_cast<int>(slice), static_cast<int>(2 * slice),
+                                             static_cast<int>(3 * slice)}));
+    EXPECT_FALSE(heldAtPause);
+    EXPECT_FALSE(rows.drawingHeld);
+    EXPECT_FALSE(rows.unbalancedHolds);
+    EXPECT_EQ(rows.drawings, 4);
+    // Room for every row asked once, up front.
+    std::size_t bytes = 0;
+    for (const std::string& path : paths) bytes += path.size() + 1;
+    EXPECT_EQ(rows.reservedRows, paths.size());
+    EXPECT_EQ(rows.reservedBytes, bytes);
+}
+
+TEST_F(FileListTest, WhatIsDoneDuringAPauseKeepsTheListInStepAndInOrder) {
+    const struct {
+        const char* name;
+        std::function<void(FileList&, FakeListRows&)> atFirstPause;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a drop comes after the rows still to come",
+         [](FileList& list, FakeListRows&) { list.addPaths({"E:\\late", "E:\\later"}); },
+         [] {
+             auto all = numberedPaths("D:\\p", static_cast<int>(FileList::kSliceRows + 100));
+             all.push_back("E:\\late");
+             all.push_back("E:\\later");
+             return all;
+         }()},
+        {"删除全部 drops the rows still to come", [](FileList& list, FakeListRows&) { list.deleteAll(); }, {}},
+        {"删除选中 removes its row only",
+         [](FileList& list, FakeListRows& listRows) {
+             listRows.selected = 0;
+             list.deleteSelected();
+         },
+         [] {
+             auto all = numberedPaths("D:\\p", static_cast<int>(FileList::kSliceRows + 100));
+             all.erase(all.begin());
+             return all;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.deleteAll();
+        bool first = true;
+        files.setPause([&] {
+            if (!first) return;
+            first = false;
+            c.atFirstPause(files, rows);
+        });
+        files.addPaths(numberedPaths("D:\\p", static_cast<int>(FileList::kSliceRows + 100)));
+        EXPECT_EQ(sources(), c.expected);
+        expectAligned();
+        EXPECT_FALSE(rows.drawingHeld);
+        // A later addition starts afresh.
+        files.setPause(nullptr);
+        files.addPaths({"F:\\next"});
+        EXPECT_EQ(files.entry(files.size() - 1).sourcePath, "F:\\next");
+        expectAligned();
+    }
 }
 
 }  // namespace

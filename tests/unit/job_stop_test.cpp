@@ -233,3 +233,75 @@ TEST_F(StopRequestTest, EndsTheWaitForAnotherInstancesJob) {
 }
 
 }  // namespace
+
+namespace {
+
+// 3,000 entries, each in a folder of its own on another drive than the
+// work folder's: each new folder is asked about afresh, a few milliseconds
+// of questions each.
+class ManyFoldersCheck : public StoppedJob {
+protected:
+    ManyFoldersCheck() {
+        files.deleteAll();
+        std::vector<std::string> paths;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string folder = "D:\\src\\d" + std::to_string(i) + "\\";
+            sys.folders.insert(folder);
+            const std::string path = folder + "f" + std::to_string(i) + ".txt";
+            sys.files[path] = {"a", false};
+            paths.push_back(path);
+        }
+        files.addPaths(paths);
+        sys.msPerLookUp = 1;
+    }
+    // The clock when staging began: the check was over then.
+    unsigned long long checkEnd() const {
+        for (std::size_t i = 0; i < sys.log.size(); ++i)
+            if (sys.log[i].rfind("link ", 0) == 0 || sys.log[i].rfind("copy ", 0) == 0) return eventsBefore(i);
+        return sys.clock;
+    }
+    unsigned long long eventsBefore(std::size_t line) const {
+        unsigned long long last = 0;
+        for (std::size_t k = 0; k < sys.eventLogIndex.size(); ++k)
+            if (static_cast<std::size_t>(sys.eventLogIndex[k]) < line) last = sys.eventTimes[k];
+        return last;
+    }
+};
+
+TEST_F(ManyFoldersCheck, DispatchesEventsAtLeastEvery50Milliseconds) {
+    job.run();
+    ASSERT_EQ(sys.progress.back(), 100);
+    // Every lookup up to the first staged file takes a millisecond of the
+    // fake's clock: the gaps between dispatches show the pace.
+    const unsigned long long end = checkEnd();
+    ASSERT_GE(end, 3000u);
+    unsigned long long last = 0;
+    for (unsigned long long at : sys.eventTimes) {
+        if (at > end) break;
+        EXPECT_LE(at - last, 55u) << "at " << at;
+        last = at;
+    }
+}
+
+TEST_F(ManyFoldersCheck, AStopEndsItWithinASecondAndStagesNothing) {
+    const unsigned long long askedAt = runStoppedWhen([](const FakePlatform& s) { return s.clock >= 500; });
+    ASSERT_NE(askedAt, FakePlatform::kNever);
+    // Escape at 500 ms is taken during the check, and ends the job within a
+    // second of it; the folders after it are not asked about.
+    EXPECT_LE(askedAt, 560u);
+    EXPECT_LE(sys.clock - askedAt, 1000u);
+    EXPECT_EQ(sys.countOf("stopped"), 1u);
+    EXPECT_EQ(sys.countOf("failed"), 0u);
+    EXPECT_EQ(sys.reports.back().job, JobReason::Stopped);
+    EXPECT_EQ(sys.indexOf("long D:\\src\\d2999\\"), -1);
+    for (const std::string& line : sys.log) {
+        EXPECT_NE(line.rfind("link ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("copy ", 0), 0u) << line;
+    }
+    // The probe went with the work folder.
+    EXPECT_FALSE(sys.exists(kWork + "bounds"));
+    EXPECT_FALSE(sys.exists(kWork));
+    EXPECT_EQ(sys.log.back(), "buttons on");
+}
+
+}  // namespace

@@ -181,11 +181,11 @@ TEST_F(ControlDispatchTest, ClickedIsRaisedForBnClickedOnly) {
     });
 }
 
-TEST_F(ControlDispatchTest, DropRaisesOneEventWithThePathsJoined) {
-    std::vector<std::string> received;
+TEST_F(ControlDispatchTest, DropRaisesOneEventWithItsPaths) {
+    std::vector<std::vector<std::string>> received;
     SIZE_T dropHandleSizeInHandler = 1;
     HGLOBAL drop = nullptr;
-    listBox.onFilesDropped = [&](const std::string& paths) {
+    listBox.onFilesDropped = [&](std::vector<std::string> paths) {
         received.push_back(paths);
         dropHandleSizeInHandler = GlobalSize(drop);
     };
@@ -198,19 +198,19 @@ TEST_F(ControlDispatchTest, DropRaisesOneEventWithThePathsJoined) {
     const struct {
         const char* name;
         std::vector<std::string> paths;
-        std::string text;
+        std::vector<std::string> received;
         bool wide;
     } rows[] = {
-        {"one file", {"C:\\data\\report.txt"}, "C:\\data\\report.txt", true},
+        {"one file", {"C:\\data\\report.txt"}, {"C:\\data\\report.txt"}, true},
         {"three files in drop order",
          {"C:\\b\\two.dat", "C:\\a\\one.txt", "D:\\three"},
-         "C:\\b\\two.dat\r\nC:\\a\\one.txt\r\nD:\\three", true},
-        {"a folder", {"C:\\photos\\"}, "C:\\photos\\", true},
-        {"Hangul, an emoji and Arabic", {hangul, "C:\\a"}, hangul + "\r\nC:\\a", true},
-        {"a path longer than MAX_PATH, whole", {longPath}, longPath, true},
+         {"C:\\b\\two.dat", "C:\\a\\one.txt", "D:\\three"}, true},
+        {"a folder", {"C:\\photos\\"}, {"C:\\photos\\"}, true},
+        {"Hangul, an emoji and Arabic", {hangul, "C:\\a"}, {hangul, "C:\\a"}, true},
+        {"a path longer than MAX_PATH, whole", {longPath}, {longPath}, true},
         // An ANSI program's drop: code page 936 bytes, read as UTF-8 all the same.
         {"code page 936 names", {"C:\\\xD6\xD0\xCE\xC4\\\xCE\xC4\xBC\xFE.txt"},
-         "C:\\\xE4\xB8\xAD\xE6\x96\x87\\\xE6\x96\x87\xE4\xBB\xB6.txt", false},
+         {"C:\\\xE4\xB8\xAD\xE6\x96\x87\\\xE6\x96\x87\xE4\xBB\xB6.txt"}, false},
     };
     run([&](HWND) {
         for (const auto& row : rows) {
@@ -219,7 +219,7 @@ TEST_F(ControlDispatchTest, DropRaisesOneEventWithThePathsJoined) {
             drop = makeDrop(row.paths, row.wide);
             SendMessageA(listBox.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
             ASSERT_EQ(received.size(), 1u);
-            EXPECT_EQ(received[0], row.text);
+            EXPECT_EQ(received[0], row.received);
             // Released before the handler ran.
             EXPECT_EQ(dropHandleSizeInHandler, 0u);
         }
@@ -451,7 +451,7 @@ TEST_F(ControlDispatchTest, HandlerThatThrowsLeavesTheWindowWorking) {
         EXPECT_EQ(askColours(dialog, label.handle(), WM_CTLCOLORSTATIC).brush, label.backgroundBrush());
     },
         [&](HWND) {
-            listBox.onFilesDropped = [&](const std::string&) {
+            listBox.onFilesDropped = [&](std::vector<std::string>) {
                 ++drops;
                 throw std::bad_alloc();
             };
