@@ -122,8 +122,9 @@ public:
         return locked_;
     }
 
-    // A refused job touched nothing: no clean-up. The bar shows at once that
-    // a stop was taken: deleting many thousand staged names takes a while.
+    // The one way a job ends. A refused job touched nothing: no clean-up.
+    // The bar shows at once that a stop was taken: deleting many thousand
+    // staged names takes a while.
     void end(const JobEnding& ending) {
         using Kind = JobEnding::Kind;
         if (ending.kind == Kind::Stopped) step([this] { view_.showStopped(); });
@@ -282,8 +283,8 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     }
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     held.release();
-    const int changed = stopped() ? -1 : staging.firstChanged();
     if (stopped()) return outcome;
+    const int changed = staging.firstChanged();
     report.entries = staging.outcomes();
     if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;
     if (!tool.started)
