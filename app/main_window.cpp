@@ -26,89 +26,58 @@ const char kShopLinkName[] = "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\x
 
 MainWindow::MainWindow() : MainWindow(MainWindowServices()) {}
 
-MainWindow::MainWindow(MainWindowServices services) : services_(std::move(services)) {
-    if (!services_.openAddress) services_.openAddress = openInBrowser;
-
-    window_ = std::make_unique<DialogWindow>();
-    deleteSelectedButton_ = std::make_unique<PushButton>();
-    deleteAllButton_ = std::make_unique<PushButton>();
-    startPackingButton_ = std::make_unique<PushButton>();
-    fileListBox_ = std::make_unique<ListBox>();
-    progressBar_ = std::make_unique<ProgressBar>();
-    shopLink_ = std::make_unique<ShopLink>(services_.openAddress);
-    fileList_ = std::make_unique<FileList>(*fileListBox_);
-    destinationDialog_ = std::make_unique<DestinationDialog>();
-    jobTips_ = std::make_unique<JobTips>();
-
-    jobView_ = std::make_unique<ControlJobView>(*deleteSelectedButton_, *deleteAllButton_,
-                                                *startPackingButton_, *progressBar_, *fileListBox_, *jobTips_);
-    fileOperations_ = std::make_unique<Win32FileOperations>();
-    accPropNames_ = std::make_unique<AccPropNames>();
-    taskbarButton_ = std::make_unique<TaskbarButton>();
-    // Closing the window ends a job's wait for another instance: that
-    // instance's job may take hours. So does a request to stop.
-    processOperations_ = std::make_unique<Win32ProcessOperations>(
-        [this] { return (window_ && window_->closeRequested()) || stop_.requested(); });
-    if (!services_.saveDialog) services_.saveDialog = destinationDialog_.get();
-    if (!services_.files) services_.files = fileOperations_.get();
-    if (!services_.processes) services_.processes = processOperations_.get();
-    if (!services_.payload) services_.payload = &kToolPayload;
-    if (!services_.names) services_.names = accPropNames_.get();
-    if (!services_.taskbar) services_.taskbar = taskbarButton_.get();
-    shownJob_ = std::make_unique<TaskbarJobView>(*jobView_, *services_.taskbar);
-    rowsPacer_ = std::make_unique<EventPacer>(*services_.processes);
+// The services left empty are the parts' own: the opener and the taskbar are
+// used only here, the rest filled in for the handlers.
+MainWindow::Parts::Parts(MainWindowServices& services, const StopRequest& stop)
+    : shopLink(services.openAddress ? services.openAddress : openInBrowser), fileList(fileListBox),
+      jobView(deleteSelectedButton, deleteAllButton, startPackingButton, progressBar, fileListBox, jobTips),
+      shownJob(jobView, services.taskbar ? *services.taskbar : taskbarButton),
+      // Closing the window ends a job's wait for another instance: that
+      // instance's job may take hours. So does a request to stop.
+      processOperations([this, &stop] { return window.closeRequested() || stop.requested(); }),
+      rowsPacer(services.processes ? *services.processes : processOperations) {
+    if (!services.saveDialog) services.saveDialog = &destinationDialog;
+    if (!services.files) services.files = &fileOperations;
+    if (!services.processes) services.processes = &processOperations;
+    if (!services.payload) services.payload = &kToolPayload;
+    if (!services.names) services.names = &accPropNames;
 }
+
+MainWindow::MainWindow(MainWindowServices services)
+    : services_(std::move(services)), parts_(std::make_unique<Parts>(services_, stop_)) {}
 
 MainWindow::~MainWindow() { shutDown(); }
 
 void MainWindow::takeModuleInstance() { instance_ = GetModuleHandleA(nullptr); }
 
 INT_PTR MainWindow::runMainWindow() {
-    if (!window_) return -1;
+    if (!parts_) return -1;
     ComApartment apartment;
     const INT_PTR result =
-        window_->runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
+        parts_->window.runModal(instance_, IDD_MAIN_WINDOW, [this](HWND window) { onMainWindowCreated(window); });
     // Its COM objects go before the apartment does.
-    accPropNames_->release();
-    taskbarButton_->release();
+    parts_->accPropNames.release();
+    parts_->taskbarButton.release();
     return result;
 }
 
-void MainWindow::shutDown() {
-    window_.reset();
-    deleteSelectedButton_.reset();
-    deleteAllButton_.reset();
-    startPackingButton_.reset();
-    fileListBox_.reset();
-    progressBar_.reset();
-    shopLink_.reset();
-    fileList_.reset();
-    destinationDialog_.reset();
-    shownJob_.reset();
-    rowsPacer_.reset();
-    jobTips_.reset();
-    jobView_.reset();
-    fileOperations_.reset();
-    processOperations_.reset();
-    accPropNames_.reset();
-    taskbarButton_.reset();
-}
+void MainWindow::shutDown() { parts_.reset(); }
 
-HWND MainWindow::windowHandle() const { return window_ ? window_->handle() : nullptr; }
+HWND MainWindow::windowHandle() const { return parts_ ? parts_->window.handle() : nullptr; }
 
 void MainWindow::onMainWindowCreated(HWND window) {
     // Loaded at the standard icon size; the caption scales it down.
     if (HICON icon = LoadIconA(instance_, MAKEINTRESOURCEA(IDI_PLOVEX)))
         SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     bindControls(window);
-    shopLink_->initShopLink();
-    jobTips_->create(window, progressBar_->handle(), fileListBox_->handle());
+    parts_->shopLink.initShopLink();
+    parts_->jobTips.create(window, parts_->progressBar.handle(), parts_->fileListBox.handle());
     wireEvents();
     nameControls();
-    taskbarButton_->takeWindow(window);
+    parts_->taskbarButton.takeWindow(window);
     TaskbarButton::acceptButtonCreated(window);
-    window_->onRegisteredMessage(TaskbarButton::buttonCreatedMessage(),
-                                 [this] { taskbarButton_->onButtonCreated(window_->handle()); });
+    parts_->window.onRegisteredMessage(TaskbarButton::buttonCreatedMessage(),
+                                       [this] { parts_->taskbarButton.onButtonCreated(parts_->window.handle()); });
     centreWindow();
 }
 
@@ -116,38 +85,40 @@ void MainWindow::onMainWindowCreated(HWND window) {
 // the same without them.
 void MainWindow::nameControls() {
     AccessibleNames& names = *services_.names;
-    names.nameControl(fileListBox_->handle(), kFileListName, AccessibleNames::Role::OfItsKind);
-    names.nameControl(progressBar_->handle(), kProgressName, AccessibleNames::Role::OfItsKind);
-    names.nameControl(shopLink_->handle(), kShopLinkName, AccessibleNames::Role::Link);
+    names.nameControl(parts_->fileListBox.handle(), kFileListName, AccessibleNames::Role::OfItsKind);
+    names.nameControl(parts_->progressBar.handle(), kProgressName, AccessibleNames::Role::OfItsKind);
+    names.nameControl(parts_->shopLink.handle(), kShopLinkName, AccessibleNames::Role::Link);
 }
 
 void MainWindow::bindControls(HWND window) {
-    bindToItem(*deleteSelectedButton_, window, IDC_DELETE_SELECTED);
-    bindToItem(*deleteAllButton_, window, IDC_DELETE_ALL);
-    bindToItem(*startPackingButton_, window, IDC_START_PACKING);
-    bindToItem(*fileListBox_, window, IDC_FILE_LIST);
-    bindToItem(*progressBar_, window, IDC_PROGRESS);
-    bindToItem(*shopLink_, window, IDC_SHOP_LINK);
+    bindToItem(parts_->deleteSelectedButton, window, IDC_DELETE_SELECTED);
+    bindToItem(parts_->deleteAllButton, window, IDC_DELETE_ALL);
+    bindToItem(parts_->startPackingButton, window, IDC_START_PACKING);
+    bindToItem(parts_->fileListBox, window, IDC_FILE_LIST);
+    bindToItem(parts_->progressBar, window, IDC_PROGRESS);
+    bindToItem(parts_->shopLink, window, IDC_SHOP_LINK);
 }
 
 void MainWindow::wireEvents() {
-    fileListBox_->acceptDroppedFiles(true);
-    fileListBox_->onFilesDropped = [this](std::vector<std::string> paths) { fileList_->addPaths(std::move(paths)); };
-    fileList_->setPause([this] { rowsPacer_->step(); });
-    window_->onPostedMessage(kFilesPastedMessage, [this](WPARAM, LPARAM paths) {
-        if (auto pasted = takePostedPaths(paths)) fileList_->addPaths(std::move(*pasted));
+    parts_->fileListBox.acceptDroppedFiles(true);
+    parts_->fileListBox.onFilesDropped = [this](std::vector<std::string> paths) {
+        parts_->fileList.addPaths(std::move(paths));
+    };
+    parts_->fileList.setPause([this] { parts_->rowsPacer.step(); });
+    parts_->window.onPostedMessage(kFilesPastedMessage, [this](WPARAM, LPARAM paths) {
+        if (auto pasted = takePostedPaths(paths)) parts_->fileList.addPaths(std::move(*pasted));
     });
-    fileListBox_->onPointedRow = [this](int row) { jobTips_->pointAtRow(row); };
-    window_->onCancel = [this] { stop_.request(); };
+    parts_->fileListBox.onPointedRow = [this](int row) { parts_->jobTips.pointAtRow(row); };
+    parts_->window.onCancel = [this] { stop_.request(); };
     // A job asks the session to wait; ended all the same, it is stopped.
-    window_->mayEndSession = [this] { return !jobView_->jobRunning(); };
-    window_->onSessionEnd = [this] { endJobForSessionEnd(); };
-    deleteSelectedButton_->onClicked = [this] { deleteSelectedRow(); };
-    deleteAllButton_->onClicked = [this] { deleteAllRows(); };
-    startPackingButton_->onClicked = [this] { startPacking(); };
-    shopLink_->onMouseEnter = [this] { shopLink_->onShopLinkEnter(); };
-    shopLink_->onMouseLeave = [this] { shopLink_->onShopLinkLeave(); };
-    shopLink_->onLeftButtonUp = [this](int, int, int) { shopLink_->onShopLinkClick(); };
+    parts_->window.mayEndSession = [this] { return !parts_->jobView.jobRunning(); };
+    parts_->window.onSessionEnd = [this] { endJobForSessionEnd(); };
+    parts_->deleteSelectedButton.onClicked = [this] { deleteSelectedRow(); };
+    parts_->deleteAllButton.onClicked = [this] { deleteAllRows(); };
+    parts_->startPackingButton.onClicked = [this] { startPacking(); };
+    parts_->shopLink.onMouseEnter = [this] { parts_->shopLink.onShopLinkEnter(); };
+    parts_->shopLink.onMouseLeave = [this] { parts_->shopLink.onShopLinkLeave(); };
+    parts_->shopLink.onLeftButtonUp = [this](int, int, int) { parts_->shopLink.onShopLinkClick(); };
     wireKeys();
 }
 
@@ -157,23 +128,23 @@ void MainWindow::wireEvents() {
 void MainWindow::wireKeys() {
     auto windowKey = [this](int key, int flags) { onWindowKey(key, flags); };
     // With no focus the dialog manager does not make Escape a cancel.
-    window_->onKeyDown = [this](int key, int flags) {
+    parts_->window.onKeyDown = [this](int key, int flags) {
         if (key == VK_ESCAPE && flags == 0)
             stop_.request();
         else
             onWindowKey(key, flags);
     };
-    deleteSelectedButton_->onKeyDown = windowKey;
-    deleteAllButton_->onKeyDown = windowKey;
-    startPackingButton_->onKeyDown = windowKey;
-    fileListBox_->onKeyDown = [this](int key, int flags) {
+    parts_->deleteSelectedButton.onKeyDown = windowKey;
+    parts_->deleteAllButton.onKeyDown = windowKey;
+    parts_->startPackingButton.onKeyDown = windowKey;
+    parts_->fileListBox.onKeyDown = [this](int key, int flags) {
         if (key == VK_DELETE && flags == 0)
             deleteSelectedRow();
         else
             onWindowKey(key, flags);
     };
-    shopLink_->onKeyDown = [this](int key, int flags) {
-        if (!shopLink_->onShopLinkKey(key, flags)) onWindowKey(key, flags);
+    parts_->shopLink.onKeyDown = [this](int key, int flags) {
+        if (!parts_->shopLink.onShopLinkKey(key, flags)) onWindowKey(key, flags);
     };
 }
 
@@ -183,22 +154,22 @@ void MainWindow::onWindowKey(int virtualKey, int keyFlags) {
 
 // The same as a drop of the same paths, during a job too, once the
 // clipboard has been read.
-void MainWindow::pasteFiles() { readClipboardFilesFor(window_->handle(), kFilesPastedMessage); }
+void MainWindow::pasteFiles() { readClipboardFilesFor(parts_->window.handle(), kFilesPastedMessage); }
 
 // Only while the button can be clicked: not during a job.
 void MainWindow::deleteSelectedRow() {
-    if (!deleteSelectedButton_->enabled()) return;
-    const int row = fileList_->deleteSelected();
-    if (row >= 0) afterRowsDeleted(jobTips_->forgetRow(row));
+    if (!parts_->deleteSelectedButton.enabled()) return;
+    const int row = parts_->fileList.deleteSelected();
+    if (row >= 0) afterRowsDeleted(parts_->jobTips.forgetRow(row));
 }
 
 void MainWindow::deleteAllRows() {
-    fileList_->deleteAll();
-    afterRowsDeleted(jobTips_->forgetRows());
+    parts_->fileList.deleteAll();
+    afterRowsDeleted(parts_->jobTips.forgetRows());
 }
 
 void MainWindow::afterRowsDeleted(bool nothingLeft) {
-    if (nothingLeft) shownJob_->clearFailedMark();
+    if (nothingLeft) parts_->shownJob.clearFailedMark();
 }
 
 // As Escape stops it, and what it leaves undone at once, before the
@@ -206,14 +177,14 @@ void MainWindow::afterRowsDeleted(bool nothingLeft) {
 // deleted), then the file it recorded there, the tool and the work folder.
 // The job, when its step returns, ends as a stopped one.
 void MainWindow::endJobForSessionEnd() {
-    if (!jobView_->jobRunning()) return;
+    if (!parts_->jobView.jobRunning()) return;
     stop_.request();
     services_.files->abandonCopy();
     cleanUpEndedJob(*services_.files, *services_.processes);
 }
 
 void MainWindow::centreWindow() {
-    HWND window = window_->handle();
+    HWND window = parts_->window.handle();
     RECT outer;
     if (!GetWindowRect(window, &outer)) return;
     int width = outer.right - outer.left;
@@ -225,7 +196,7 @@ void MainWindow::centreWindow() {
 }
 
 void MainWindow::startPacking() {
-    PackJob(*fileList_, *services_.saveDialog, *shownJob_, *services_.files, *services_.processes,
+    PackJob(parts_->fileList, *services_.saveDialog, parts_->shownJob, *services_.files, *services_.processes,
             *services_.payload, stop_)
         .run();
 }

@@ -55,11 +55,12 @@ public:
     void takeModuleInstance();
     // Creates the window from template 1000 and runs it until it is closed.
     INT_PTR runMainWindow();
-    // Releases the members in the order they were created. Runs once.
+    // Releases the window and all it works with, each part before those it
+    // uses. Runs once.
     void shutDown();
 
     HWND windowHandle() const;
-    const FileList& fileList() const { return *fileList_; }
+    const FileList& fileList() const { return parts_->fileList; }
 
 private:
     void onMainWindowCreated(HWND window);
@@ -77,30 +78,39 @@ private:
     void nameControls();
     void startPacking();
 
-    HINSTANCE instance_ = nullptr;
+    // Everything the window works with, made with it and released at once.
+    // Declared so that each part comes after what it uses: they are
+    // destroyed in the reverse order, so nothing outlives a part it holds.
+    struct Parts {
+        Parts(MainWindowServices& services, const StopRequest& stop);
 
-    std::unique_ptr<DialogWindow> window_;
-    std::unique_ptr<PushButton> deleteSelectedButton_;
-    std::unique_ptr<PushButton> deleteAllButton_;
-    std::unique_ptr<PushButton> startPackingButton_;
-    std::unique_ptr<ListBox> fileListBox_;
-    std::unique_ptr<ProgressBar> progressBar_;
-    std::unique_ptr<ShopLink> shopLink_;
-    std::unique_ptr<FileList> fileList_;
-    std::unique_ptr<DestinationDialog> destinationDialog_;
-    std::unique_ptr<JobTips> jobTips_;
+        Win32FileOperations fileOperations;
+        AccPropNames accPropNames;
+        TaskbarButton taskbarButton;
+        PushButton deleteSelectedButton;
+        PushButton deleteAllButton;
+        PushButton startPackingButton;
+        ListBox fileListBox;
+        ProgressBar progressBar;
+        ShopLink shopLink;
+        JobTips jobTips;
+        FileList fileList;  // its rows are the list box's
+        DestinationDialog destinationDialog;
+        // How a packing job reaches the controls and the system.
+        ControlJobView jobView;
+        // What a job shows, on the window and on its taskbar button.
+        TaskbarJobView shownJob;
+        Win32ProcessOperations processOperations;
+        // Events dispatched while many rows are added.
+        EventPacer rowsPacer;
+        // Last, so that it goes first: while its handle lives, a message may
+        // reach handlers that use any of the rest.
+        DialogWindow window;
+    };
+
+    HINSTANCE instance_ = nullptr;
     // Escape asks the running job to stop.
     StopRequest stop_;
-
-    // How a packing job reaches the controls and the system.
-    std::unique_ptr<ControlJobView> jobView_;
-    std::unique_ptr<Win32FileOperations> fileOperations_;
-    std::unique_ptr<Win32ProcessOperations> processOperations_;
-    std::unique_ptr<AccPropNames> accPropNames_;
-    std::unique_ptr<TaskbarButton> taskbarButton_;
-    // What a job shows, on the window and on its taskbar button.
-    std::unique_ptr<TaskbarJobView> shownJob_;
-    // Events dispatched while many rows are added.
-    std::unique_ptr<EventPacer> rowsPacer_;
     MainWindowServices services_;
+    std::unique_ptr<Parts> parts_;
 };

@@ -10,8 +10,7 @@ Met EntryPlacement::failed(const std::string& source) {
 void EntryPlacement::placeEntry(EntryPlan& plan) {
     if (!plan.stageable || !placeTopLevel(plan)) return;
     for (std::size_t i = 1; i < plan.items.size(); ++i) {
-        pacer_.step();
-        if (stopped()) return;
+        if (!stepUnlessStopped(pacer_, stop_) || lackedRoom_) return;
         const Met met = placeItem(plan, i, makeRoomFor(plan.items[i]));
         if (!met.ok) leaveOut(plan, plan.items[i].path, met.reason);
     }
@@ -90,8 +89,7 @@ void EntryPlacement::makeLinkBatch() {
         },
         [this] { pacer_.step(); });
     for (const AskedLink& link : links) {
-        pacer_.step();
-        if (stopped()) return;
+        if (!stepUnlessStopped(pacer_, stop_) || lackedRoom_) return;
         settleLink(link);
     }
 }
@@ -162,8 +160,7 @@ Met EntryPlacement::copyFile(EntryPlan& plan, std::size_t index, const std::stri
     const unsigned long long before = stagedBytes_;
     const auto staged = [this, before](unsigned long long done) {
         progress_.staging(before + done, totalBytes_);
-        pacer_.step();
-        return !stopped();
+        return stepUnlessStopped(pacer_, stop_) && !lackedRoom_;
     };
     if (!fs_.copyInPieces(item.source, target, CopyLifetime::Temporary, staged))
         return Met::failed(stagingCopyReasonOf(fs_.lastFailure(), item.source));

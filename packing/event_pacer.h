@@ -1,5 +1,6 @@
 #pragma once
 #include "../services/process_operations.h"
+#include "stop_request.h"
 
 // Dispatches pending events during work done in many small steps: at the
 // first step (unless told otherwise), then whenever `interval` milliseconds have passed since it
@@ -24,3 +25,11 @@ private:
     bool dispatched_;
     unsigned long long last_;
 };
+
+// A step of work that a stop may end, the one way every stage takes it:
+// events dispatched at the pacer's pace (where a stop is asked), then the
+// stop looked at. False once one is asked.
+inline bool stepUnlessStopped(EventPacer& pacer, const StopRequest& stop) {
+    pacer.step();
+    return !stop.requested();
+}

@@ -69,9 +69,35 @@ private:
     bool released_ = false;
 };
 
-// The stretch of a job from the disabled buttons to the enabled ones.
-// However it ends (an exception included), the lock is let go, the work
-// folder cleaned up if the lock was held, and the buttons given back.
+// How a job ended; all the window shows of it, and whether the work folder
+// is cleaned up, follows from this alone.
+struct JobEnding {
+    enum class Kind {
+        Packed,   // every entry in the archive at the destination
+        Failed,   // red, with the report of what is missing and why
+        Refused,  // red, with the report; nothing was touched
+        Stopped,  // a stop was asked: what the job began is undone
+        Broken,   // an exception: red, with no report to show
+    };
+    Kind kind;
+    JobReport report;
+    // The first entry not in the archive, or -1.
+    int firstMissing = -1;
+
+    static JobEnding refused(const JobReport& report) {
+        return {Kind::Refused, report, report.entries.empty() ? -1 : report.entries.front().row};
+    }
+    static JobEnding stopped() {
+        JobReport report;
+        report.job = JobReason::Stopped;
+        return {Kind::Stopped, report, -1};
+    }
+};
+
+// The stretch of a job from the disabled buttons to the enabled ones. It
+// ends once, through end(); however else it ends (an exception), it ends
+// there as a broken job: the lock let go, the work folder cleaned up if the
+// lock was held, and the buttons given back.
 class RunningJob {
 public:
     RunningJob(JobView& view, FileOperations& fs, ProcessOperations& processes)
@@ -85,12 +111,10 @@ public:
     RunningJob& operator=(const RunningJob&) = delete;
 
     ~RunningJob() {
-        if (finished_) return;
+        if (ended_) return;
         // Nothing may leave a destructor; each step is tried on its own.
-        if (locked_) ignoringFailure([this] { cleanUpWorkFolder(fs_, processes_); });
-        ignoringFailure([this] { unlock(); });
-        ignoringFailure([this] { view_.setProgressFailed(true); });
-        ignoringFailure([this] { view_.setButtonsEnabled(true); });
+        unwinding_ = true;
+        end({JobEnding::Kind::Broken, JobReport(), -1});
     }
 
     bool lock() {
@@ -98,47 +122,35 @@ public:
         return locked_;
     }
 
-    // Nothing was touched: no clean-up, only the failure shown.
-    void refuse(const JobReport& report) {
-        unlock();
-        view_.setProgressFailed(true);
-        view_.showReport(report);
-        if (!report.entries.empty()) view_.showMissingEntry(report.entries.front().row);
-        view_.setButtonsEnabled(true);
-        finished_ = true;
-    }
-
-    // `firstMissing`: the first entry not in the archive, or -1.
-    void finish(bool everythingPacked, int firstMissing, const JobReport& report) {
-        cleanUpWorkFolder(fs_, processes_);
-        unlock();
-        if (everythingPacked)
-            progress_.reach(JobProgress::kDone);
-        else
-            view_.setProgressFailed(true);
-        view_.showReport(report);
-        if (firstMissing >= 0) view_.showMissingEntry(firstMissing);
-        view_.setButtonsEnabled(true);
-        finished_ = true;
-    }
-
-    // What the job began is undone; the rows stay as they are. The bar
-    // shows at once that the stop was taken: deleting many thousand staged
-    // names takes a while.
-    void stop(bool cleanUp) {
-        view_.showStopped();
-        if (cleanUp) cleanUpWorkFolder(fs_, processes_);
-        unlock();
-        JobReport report;
-        report.job = JobReason::Stopped;
-        view_.showReport(report);
-        view_.setButtonsEnabled(true);
-        finished_ = true;
+    // The one way a job ends. A refused job touched nothing: no clean-up.
+    // The bar shows at once that a stop was taken: deleting many thousand
+    // staged names takes a while.
+    void end(const JobEnding& ending) {
+        using Kind = JobEnding::Kind;
+        if (ending.kind == Kind::Stopped) step([this] { view_.showStopped(); });
+        if (locked_ && ending.kind != Kind::Refused) step([this] { cleanUpWorkFolder(fs_, processes_); });
+        step([this] { unlock(); });
+        if (ending.kind == Kind::Packed)
+            step([this] { progress_.reach(JobProgress::kDone); });
+        else if (ending.kind != Kind::Stopped)
+            step([this] { view_.setProgressFailed(true); });
+        if (ending.kind != Kind::Broken) step([&] { view_.showReport(ending.report); });
+        if (ending.firstMissing >= 0) step([&] { view_.showMissingEntry(ending.firstMissing); });
+        step([this] { view_.setButtonsEnabled(true); });
+        ended_ = true;
     }
 
     JobProgress& progress() { return progress_; }
 
 private:
+    template <typename Step>
+    void step(Step action) {
+        if (unwinding_)
+            ignoringFailure(action);
+        else
+            action();
+    }
+
     void unlock() {
         if (!locked_) return;
         locked_ = false;
@@ -150,7 +162,8 @@ private:
     ProcessOperations& processes_;
     JobProgress progress_;
     bool locked_ = false;
-    bool finished_ = false;
+    bool ended_ = false;
+    bool unwinding_ = false;
 };
 
 }  // namespace
@@ -174,18 +187,18 @@ void PackJob::run() {
     JobReport refused;
     if (fs_.tempFolderPath().empty()) {
         refused.job = JobReason::NoWorkFolder;
-        job.refuse(refused);
+        job.end(JobEnding::refused(refused));
         return;
     }
     // Running unlocked would share the work folder with another instance.
     // The wait for it ends on a stop request too.
     if (!job.lock()) {
         if (stopped()) {
-            job.stop(false);
+            job.end(JobEnding::stopped());
             return;
         }
         refused.job = JobReason::LockNotHad;
-        job.refuse(refused);
+        job.end(JobEnding::refused(refused));
         return;
     }
     // Taken here, with the lock held: files dropped while another instance
@@ -201,13 +214,13 @@ void PackJob::run() {
         } else {
             refused.job = JobReason::DestinationInWorkFolder;
         }
-        job.refuse(refused);
+        job.end(JobEnding::refused(refused));
         return;
     }
     // Stopped during the check, which undid itself: the stop ends the job
     // as anywhere else.
     if (stopped()) {
-        job.stop(true);
+        job.end(JobEnding::stopped());
         return;
     }
     // A tool left running by an instance that died mid-job still holds the
@@ -215,13 +228,17 @@ void PackJob::run() {
     // file it made beside its destination too.
     cleanUpEndedJob(fs_, processes_);
     Outcome outcome = packInto(destination, count, job.progress());
+    // The steps end early on a stop; once the archive has taken its place,
+    // none is looked at.
+    if (stopped()) {
+        job.end(JobEnding::stopped());
+        return;
+    }
     // Named by path: the keeper's row may move or go before the report is read.
     for (EntryOutcome& entry : outcome.report.entries)
         if (entry.keeper >= 0) entry.keeperPath = files_.entry(static_cast<std::size_t>(entry.keeper)).sourcePath;
-    if (outcome.report.job == JobReason::Stopped)
-        job.stop(true);
-    else
-        job.finish(outcome.everythingPacked, outcome.firstMissing, outcome.report);
+    job.end({outcome.everythingPacked ? JobEnding::Kind::Packed : JobEnding::Kind::Failed, outcome.report,
+             outcome.firstMissing});
 }
 
 // The work folder is deleted before and after every job: a destination or
@@ -235,8 +252,7 @@ std::string PackJob::askDestination() {
 }
 
 // A stop request is looked at after each step: the steps end early on one,
-// and what they left is the clean-up's. Once the archive has taken its
-// place, it changes nothing.
+// and what they left is the clean-up's; the job then ends as a stopped one.
 PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t count, JobProgress& progress) {
     WorkFolder work(fs_);
     EntryStaging staging(files_, fs_, processes_, progress, stop_);
@@ -245,10 +261,7 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     JobReport& report = outcome.report;
 
     bool staged = stage(count, staging, progress, report);
-    if (stopped()) {
-        report.job = JobReason::Stopped;
-        return outcome;
-    }
+    if (stopped()) return outcome;
     outcome.firstMissing = staging.firstMissing();
     if (!staged) {
         report.entries = staging.outcomes();
@@ -270,11 +283,8 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     }
     ToolRun tool = runScript(staging.expectedArchiveBytes(), progress);
     held.release();
-    const int changed = stopped() ? -1 : staging.firstChanged();
-    if (stopped()) {
-        report.job = JobReason::Stopped;
-        return outcome;
-    }
+    if (stopped()) return outcome;
+    const int changed = staging.firstChanged();
     report.entries = staging.outcomes();
     if (changed >= 0 && (outcome.firstMissing < 0 || changed < outcome.firstMissing)) outcome.firstMissing = changed;
     if (!tool.started)
@@ -289,10 +299,7 @@ PackJob::Outcome PackJob::packInto(const std::string& destination, std::size_t c
     // place of what the user has.
     if (!tool.archiveWritten || !tool.storedEverything || changed >= 0) return outcome;
     progress.reach(JobProgress::kPacked);
-    if (!putInPlace(work.file(WorkFolder::kArchiveName), destination, progress, report)) {
-        if (stopped()) report.job = JobReason::Stopped;
-        return outcome;
-    }
+    if (!putInPlace(work.file(WorkFolder::kArchiveName), destination, progress, report)) return outcome;
     outcome.everythingPacked = outcome.firstMissing < 0;
     return outcome;
 }
@@ -419,8 +426,7 @@ bool PackJob::copyBeside(const std::string& archive, const std::string& waiting,
         // be ended from outside, the next one removes it.
         if (!recorded) recorded = recordWaitingFile(fs_, waiting, fs_.identityOf(waiting));
         progress.moving(copied, facts.size);
-        pacer.step();
-        return !stopped();
+        return stepUnlessStopped(pacer, stop_);
     });
 }
 

@@ -31,8 +31,7 @@ void EntryStaging::stageEntries(std::size_t count) {
     EntryPlacement placement(plans_, stagingPath, std::move(folders), survey.totalBytes, unforeseen, fs_,
                              processes_, progress_, pacer_, stop_);
     for (std::size_t i = 0; i < count && !placement.lackedRoom(); ++i) {
-        pacer_.step();
-        if (stop_.requested()) return;
+        if (!stepUnlessStopped(pacer_, stop_)) return;
         if (plans_[i].sameAs < 0) placement.placeEntry(plans_[i]);
     }
     placement.makeAskedLinks();
@@ -75,11 +74,7 @@ bool EntryStaging::roomForCopies(const std::string& workPath, CopyRoom& unforese
 // way of this job's nor walked by its tool. The next clean-up removes them.
 std::size_t EntryStaging::firstFreeFolder(const std::string& stagingPath) {
     std::vector<FolderItem> left;
-    const auto step = [this] {
-        pacer_.step();
-        return !stop_.requested();
-    };
-    if (!fs_.listFolder(stagingPath, left, step)) return 0;
+    if (!fs_.listFolder(stagingPath, left, [this] { return stepUnlessStopped(pacer_, stop_); })) return 0;
     std::size_t first = 0;
     for (const FolderItem& item : left) {
         const std::size_t number = StagingFolders::numberOf(item.name);

@@ -20,11 +20,6 @@ struct Surveyor {
     std::map<std::string, std::string> volumes;  // by source folder
 
     bool stopped() const { return stop.requested(); }
-    // Dispatches events (where a stop is asked); false once one is.
-    bool stepUnlessStopped() {
-        pacer.step();
-        return !stopped();
-    }
     // Asked right after the failed call, before anything else.
     EntryReason failureReason(const std::string& path) { return entryReasonOf(fs.lastFailure(), path); }
 
@@ -86,7 +81,7 @@ EntryPlan Surveyor::surveyEntry(std::size_t index, std::size_t firstNamed) {
 Met Surveyor::surveyFolder(const PlannedItem& folder, EntryPlan& plan) {
     pacer.step();
     std::vector<FolderItem> listed;
-    if (!fs.listFolder(folder.source, listed, [this] { return stepUnlessStopped(); })) {
+    if (!fs.listFolder(folder.source, listed, [this] { return stepUnlessStopped(pacer, stop); })) {
         // Cut short by a stop: no reason of the folder's.
         if (stopped()) return Met::done();
         return Met::failed(failureReason(folder.source));
@@ -94,8 +89,7 @@ Met Surveyor::surveyFolder(const PlannedItem& folder, EntryPlan& plan) {
     // Windows reads the doubled backslash after a dropped "folder\\" as one.
     const std::string from = folder.source + '\\';
     for (const FolderItem& found : listed) {
-        pacer.step();
-        if (stopped()) return Met::done();
+        if (!stepUnlessStopped(pacer, stop)) return Met::done();
         // Links are not followed: what they lead to lies outside the folder,
         // and a link to an enclosing folder would never end.
         if (found.isLink) continue;
@@ -141,8 +135,7 @@ StagingSurvey surveyEntries(const FileList& files, std::size_t count, FileOperat
     // are not each compared with all before them.
     std::unordered_map<std::string, std::size_t> firstNamed;
     for (std::size_t i = 0; i < count; ++i) {
-        pacer.step();
-        if (stop.requested()) break;
+        if (!stepUnlessStopped(pacer, stop)) break;
         const std::size_t first = firstNamed.emplace(files.entry(i).memberName, i).first->second;
         survey.plans.push_back(surveyor.surveyEntry(i, first));
         survey.plans.back().entry = i;

@@ -9,8 +9,7 @@ bool workFolderHoldsAny(const FileList& files, std::size_t count, const std::str
     // The first look waits its turn too: a few quick entries take none.
     EventPacer pacer(processes, false);
     for (std::size_t i = 0; i < count; ++i) {
-        pacer.step();
-        if (stop.requested()) return false;
+        if (!stepUnlessStopped(pacer, stop)) return false;
         if (!bounds.holds(files.entry(i).sourcePath)) continue;
         row = static_cast<int>(i);
         return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <stdexcept>
 
 #include "../../packing/destination_path.h"
 #include "../../packing/pack_job.h"
@@ -1057,4 +1058,22 @@ TEST(PackJobDestinationLimit, ArchiveLargerThanTheDestinationHoldsIsRefusedBefor
             EXPECT_EQ(sys.progress.back(), 100);
         }
     }
+}
+
+// A handler that throws while the job dispatches events cuts the job short:
+// what it began is undone, the lock let go and the buttons given back all
+// the same, the bar red with no report.
+TEST_F(PackJobTest, AJobCutShortByAnExceptionIsUndoneAndGivesTheButtonsBack) {
+    sys.onEvents = [&] {
+        sys.onEvents = nullptr;
+        throw std::runtime_error("handler");
+    };
+    EXPECT_THROW(run(), std::runtime_error);
+    EXPECT_FALSE(workFolderLeft());
+    ASSERT_GE(sys.log.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(sys.log.end() - 5, sys.log.end()),
+              (std::vector<std::string>{kEndTool, "deltree " + kWork, "unlock", "failed", "buttons on"}));
+    // Only the empty one the job began with: it had no report to show.
+    EXPECT_EQ(sys.reports.size(), 1u);
+    EXPECT_FALSE(sys.files.count("D:\\out\\backup.tar"));
 }
