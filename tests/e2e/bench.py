@@ -17,8 +17,8 @@ Wine on the same files. Run through scripts/bench.sh; not part of the tests.
       one job over the pasted rows against the tool run directly on the
       same files (their names in a names file, as a job gives them), as in
       (e); "删除全部" of the rows, then a drop of the first 20,000 of them
-      (--drop-count: the drag source hands its list over in one X property,
-      and a list of 100,000 paths did not come through).
+      (--drop-count: Wine hands a drop's list to the window's thread on that
+      thread's stack, and a list of 100,000 paths does not fit there).
 
 Each program run is one packing job, from the save dialog's confirmation to
 the buttons coming back, against `wine quib_tar.exe -cf out.tar names...`
@@ -306,7 +306,7 @@ def megabytes(kb):
     return "n/a" if kb is None else f"{kb / 1024:.1f} MB"
 
 
-def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, out):
+def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, archives):
     """Case (f): for each round, the floor, then each build's paste, its job
     over the pasted rows, "删除全部" and a drop, then the tool run directly on
     the same files (once a job has yielded the tool). Returns the floors, by
@@ -336,12 +336,12 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, out)
             print(f"(f) run {run + 1} {kind}: paste {pasted:.2f} s, {paste_answer}; floor {floors[-1]:.2f} s",
                   file=sys.stderr, flush=True)
             os.sync()
-            jobs[kind].append(program_run(h, app, out / "program.tar", tool_dir))
+            jobs[kind].append(program_run(h, app, archives / "program.tar", tool_dir))
             timed = jobs[kind][-1]
             print(f"(f) run {run + 1} {kind}: the job {timed['wall']:.2f} s (phases {phases_text(timed['phases'])}),"
                   f" slowest answer {timed['answers']['slowest_ms']} ms; the tool's peak memory"
                   f" {megabytes(timed['tool_kb'])}", file=sys.stderr, flush=True)
-            (out / "program.tar").unlink()
+            (archives / "program.tar").unlink()
             # Where the button is, asked before the list fills: the state lists every row.
             watch = RowWatch(h, app, 0, 60000, poll_ms=10)
             h.xdotool("mousemove", *delete_all)
@@ -366,16 +366,16 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, out)
                   f" floor {floors[-1]:.2f} s; drop {m['drop']:.2f} s (slowest {m['drop_slowest']} ms);"
                   f" 删除全部 {m['delete_all']:.2f} s (slowest {m['delete_slowest']} ms)", file=sys.stderr, flush=True)
             h.finish_app(app)
-        if not jobs[programs[0][0]][-1]["watch"].captured and not (tool_dir / "quib_tar.exe").exists():
+        if not (tool_dir / "quib_tar.exe").exists():
             raise ScenarioFailure("could not catch the bundled tool in the work folder")
         for beside in (False, True) if run % 2 == 0 else (True, False):
             os.sync()
-            seconds, kb = direct_run(h, tool_dir, files[0].parent, ["-T", windows_path(names)], out / "direct.tar",
-                                     beside)
+            seconds, kb = direct_run(h, tool_dir, files[0].parent, ["-T", windows_path(names)],
+                                     archives / "direct.tar", beside)
             (asked if beside else direct).append(seconds)
             if not beside:
                 direct_kb.append(kb)
-            (out / "direct.tar").unlink()
+            (archives / "direct.tar").unlink()
         print(f"(f) run {run + 1}: the tool directly {direct[-1]:.2f} s, with a window asked beside {asked[-1]:.2f} s;"
               f" its peak memory {megabytes(direct_kb[-1])}", file=sys.stderr, flush=True)
     label = f"(f) job, {len(files)} pasted"
