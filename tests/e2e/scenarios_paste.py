@@ -77,6 +77,17 @@ def paste_watched(h, app, want, limit_ms=120000, before_key=None, poll_ms=50):
     return done - pressed, answer
 
 
+def paste_answering(h, app, files, limit_ms=120000):
+    """Ctrl+V of `files` into an empty list: every one of them comes while
+    the window answers within 250 ms. The seconds from the key to the last
+    row, and the watch's answer."""
+    took, answer = paste_watched(h, app, len(files), limit_ms)
+    expect(answer["rows"] == len(files), f"the paste left {answer['rows']} rows")
+    expect(answer["unanswered"] == 0 and answer["slowest_ms"] <= ANSWER_LIMIT_MS,
+           f"the window did not keep answering during the paste: {answer}")
+    return took, answer
+
+
 @scenario("paste-many")
 def paste_many(h):
     """Ctrl+V of 20,000 files in one folder, as the shell's Copy puts them:
@@ -86,10 +97,7 @@ def paste_many(h):
     put_many_on_clipboard(h, files)
     app = h.start_app()
     focus_list_box(h, app)
-    took, answer = paste_watched(h, app, len(files))
-    expect(answer["rows"] == len(files), f"the paste left {answer['rows']} rows")
-    expect(answer["unanswered"] == 0 and answer["slowest_ms"] <= ANSWER_LIMIT_MS,
-           f"the window did not keep answering during the paste: {answer}")
+    took, answer = paste_answering(h, app, files)
     rows = app.state()["rows"]
     expect(rows == [p.name for p in files], f"the rows are not the files in order: {rows[:3]} ... {rows[-3:]}")
     print(f"    paste of {len(files)} files: {took:.2f} s from the key to the last row, {answer}", flush=True)
@@ -112,10 +120,7 @@ def pack_pasted_many(h):
         put_many_on_clipboard(h, files)
         app = h.start_app()
         focus_list_box(h, app)
-        took, answer = paste_watched(h, app, len(files), limit_ms=600000)
-        expect(answer["rows"] == len(files), f"the paste left {answer['rows']} rows")
-        expect(answer["unanswered"] == 0 and answer["slowest_ms"] <= ANSWER_LIMIT_MS,
-               f"the window did not keep answering during the paste: {answer}")
+        took, answer = paste_answering(h, app, files, limit_ms=600000)
         destination = h.scratch("pack-pasted/out") / "photos.tar"
         started = time.monotonic()
         track = pack_answering(h, app, destination, track_ms=1800000)
