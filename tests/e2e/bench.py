@@ -123,10 +123,11 @@ class PhaseWatch(threading.Thread):
                 for a, b in zip(order, order[1:])]
 
 
-def program_run(h, app, destination, tool_dir=None):
-    """One packing job; returns a dict of what was measured."""
-    state = app.state()
-    h.click_at(centre(control_rect(state, START_PACKING)))
+def program_run(h, app, destination, tool_dir=None, start_button=None):
+    """One packing job; returns a dict of what was measured. `start_button`:
+    where "开始打包" is, asked before a long list came (the window's state
+    lists every row)."""
+    h.click_at(start_button or centre(control_rect(app.state(), START_PACKING)))
     watch = CpuWatch(h, app.proc.pid, tool_dir)
     watch.start()
     steps = PhaseWatch(h.work_folder(), destination.name)
@@ -327,8 +328,10 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, arch
         floors.append(floor["floor_ms"] / 1000)
         for kind, exe in programs if run % 2 == 0 else programs[::-1]:
             app = h.start_app(exe=exe)
+            # Where the buttons are, asked before the list fills: the state lists every row.
             state = app.state()
             delete_all, list_box = centre(control_rect(state, DELETE_ALL)), centre(control_rect(state, LIST_BOX))
+            start_button = centre(control_rect(state, START_PACKING))
             focus_list_box(h, app)
             pasted, paste_answer = paste_watched(h, app, len(files), limit_ms=600000, poll_ms=10)
             if paste_answer["rows"] != len(files):
@@ -336,13 +339,12 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, arch
             print(f"(f) run {run + 1} {kind}: paste {pasted:.2f} s, {paste_answer}; floor {floors[-1]:.2f} s",
                   file=sys.stderr, flush=True)
             os.sync()
-            jobs[kind].append(program_run(h, app, archives / "program.tar", tool_dir))
+            jobs[kind].append(program_run(h, app, archives / "program.tar", tool_dir, start_button))
             timed = jobs[kind][-1]
             print(f"(f) run {run + 1} {kind}: the job {timed['wall']:.2f} s (phases {phases_text(timed['phases'])}),"
                   f" slowest answer {timed['answers']['slowest_ms']} ms; the tool's peak memory"
                   f" {megabytes(timed['tool_kb'])}", file=sys.stderr, flush=True)
             (archives / "program.tar").unlink()
-            # Where the button is, asked before the list fills: the state lists every row.
             watch = RowWatch(h, app, 0, 60000, poll_ms=10)
             h.xdotool("mousemove", *delete_all)
             time.sleep(0.15)
