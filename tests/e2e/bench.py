@@ -14,9 +14,11 @@ Wine on the same files. Run through scripts/bench.sh; not part of the tests.
       row and the window's slowest answer meanwhile, against a floor timed
       in the same invocation (paste_floor: a bare window reading the same
       block and adding the same rows to a list box with its drawing off);
-      "删除全部" of the rows, then a drop of the first 20,000 of them
-      (--drop-count: the drag source hands its list over in one X property,
-      and a list of 100,000 paths did not come through).
+      one job over the pasted rows against the tool run directly on the
+      same files (their names in a names file, as a job gives them), as in
+      (e); "删除全部" of the rows, then a drop of the first 20,000 of them
+      (--drop-count: Wine hands a drop's list to the window's thread on that
+      thread's stack, and a list of 100,000 paths does not fit there).
 
 Each program run is one packing job, from the save dialog's confirmation to
 the buttons coming back, against `wine quib_tar.exe -cf out.tar names...`
@@ -121,10 +123,11 @@ class PhaseWatch(threading.Thread):
                 for a, b in zip(order, order[1:])]
 
 
-def program_run(h, app, destination, tool_dir=None):
-    """One packing job; returns a dict of what was measured."""
-    state = app.state()
-    h.click_at(centre(control_rect(state, START_PACKING)))
+def program_run(h, app, destination, tool_dir=None, start_button=None):
+    """One packing job; returns a dict of what was measured. `start_button`:
+    where "开始打包" is, asked before a long list came (the window's state
+    lists every row)."""
+    h.click_at(start_button or centre(control_rect(app.state(), START_PACKING)))
     watch = CpuWatch(h, app.proc.pid, tool_dir)
     watch.start()
     steps = PhaseWatch(h.work_folder(), destination.name)
@@ -304,11 +307,18 @@ def megabytes(kb):
     return "n/a" if kb is None else f"{kb / 1024:.1f} MB"
 
 
-def paste_runs(h, paste_floor, files, runs, programs, drop_count):
-    """Case (f): for each round, the floor, then each build's paste, drop
-    and "删除全部". Returns the floors and, by build, each round's times."""
+def paste_runs(h, paste_floor, files, runs, programs, drop_count, tool_dir, archives):
+    """Case (f): for each round, the floor, then each build's paste, its job
+    over the pasted rows, "删除全部" and a drop, then the tool run directly on
+    the same files (once a job has yielded the tool). Returns the floors, by
+    build each round's times, and the jobs as a row of the cases' table."""
     put_many_on_clipboard(h, files)
     floors, measured = [], {kind: [] for kind, _ in programs}
+    jobs, direct, asked, direct_kb = {kind: [] for kind, _ in programs}, [], [], []
+    # Far too many names for a command line: the tool reads them from a file,
+    # as it does in a job.
+    names = h.scratch("pasted-names") / "names.txt"
+    names.write_bytes(b"".join(p.name.encode() + b"\n" for p in files))
     for run in range(runs):
         status, out = h.run_wine(["wine", str(paste_floor)], 600)
         lines = [l for l in out.decode().splitlines() if l.strip()]
@@ -318,15 +328,23 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count):
         floors.append(floor["floor_ms"] / 1000)
         for kind, exe in programs if run % 2 == 0 else programs[::-1]:
             app = h.start_app(exe=exe)
+            # Where the buttons are, asked before the list fills: the state lists every row.
             state = app.state()
             delete_all, list_box = centre(control_rect(state, DELETE_ALL)), centre(control_rect(state, LIST_BOX))
+            start_button = centre(control_rect(state, START_PACKING))
             focus_list_box(h, app)
             pasted, paste_answer = paste_watched(h, app, len(files), limit_ms=600000, poll_ms=10)
             if paste_answer["rows"] != len(files):
                 raise ScenarioFailure(f"{kind}: the paste left {paste_answer['rows']} rows")
             print(f"(f) run {run + 1} {kind}: paste {pasted:.2f} s, {paste_answer}; floor {floors[-1]:.2f} s",
                   file=sys.stderr, flush=True)
-            # Where the button is, asked before the list fills: the state lists every row.
+            os.sync()
+            jobs[kind].append(program_run(h, app, archives / "program.tar", tool_dir, start_button))
+            timed = jobs[kind][-1]
+            print(f"(f) run {run + 1} {kind}: the job {timed['wall']:.2f} s (phases {phases_text(timed['phases'])}),"
+                  f" slowest answer {timed['answers']['slowest_ms']} ms; the tool's peak memory"
+                  f" {megabytes(timed['tool_kb'])}", file=sys.stderr, flush=True)
+            (archives / "program.tar").unlink()
             watch = RowWatch(h, app, 0, 60000, poll_ms=10)
             h.xdotool("mousemove", *delete_all)
             time.sleep(0.15)
@@ -350,7 +368,20 @@ def paste_runs(h, paste_floor, files, runs, programs, drop_count):
                   f" floor {floors[-1]:.2f} s; drop {m['drop']:.2f} s (slowest {m['drop_slowest']} ms);"
                   f" 删除全部 {m['delete_all']:.2f} s (slowest {m['delete_slowest']} ms)", file=sys.stderr, flush=True)
             h.finish_app(app)
-    return floors, measured
+        if not (tool_dir / "quib_tar.exe").exists():
+            raise ScenarioFailure("could not catch the bundled tool in the work folder")
+        for beside in (False, True) if run % 2 == 0 else (True, False):
+            os.sync()
+            seconds, kb = direct_run(h, tool_dir, files[0].parent, ["-T", windows_path(names)],
+                                     archives / "direct.tar", beside)
+            (asked if beside else direct).append(seconds)
+            if not beside:
+                direct_kb.append(kb)
+            (archives / "direct.tar").unlink()
+        print(f"(f) run {run + 1}: the tool directly {direct[-1]:.2f} s, with a window asked beside {asked[-1]:.2f} s;"
+              f" its peak memory {megabytes(direct_kb[-1])}", file=sys.stderr, flush=True)
+    label = f"(f) job, {len(files)} pasted"
+    return floors, measured, (label, direct, asked, jobs, median(direct_kb), [])
 
 
 def main():
@@ -471,7 +502,8 @@ def main():
             rows.append((case.label, direct, asked, measured, median(direct_kb), floors))
         if "f" in args.cases:
             pasted = many_files(on_c / "pasted", args.paste_count)
-            pastes = paste_runs(h, paste_floor, pasted, args.runs, programs, args.drop_count)
+            pastes = paste_runs(h, paste_floor, pasted, args.runs, programs, args.drop_count, tool_dir, out)
+            rows.append(pastes[2])
     finally:
         h.stop()
         if drive is not None and drive.is_symlink():
@@ -527,7 +559,7 @@ def main():
             print(f"{label}: the tool's peak memory run by the {kind} on the staged names {megabytes(kb)},"
                   f" run directly on the files {megabytes(direct_kb)}: {ratio}")
     if pastes:
-        floors, measured = pastes
+        floors, measured, _ = pastes
         floor = statistics.median(floors)
         print(f"{'(f) ' + str(args.paste_count) + ' files':<30}{'floor':>7}{'paste':>8}{'ratio':>7}{'slowest':>9}"
               f"{'drop ' + str(args.drop_count):>11}{'slowest':>9}{'删除全部':>8}{'slowest':>9}")

@@ -3,11 +3,15 @@ hard: another program holding it open, a paste during a job that Escape
 then stops."""
 import json
 import os
+import shutil
 import subprocess
 import time
 
+from archive_check import check_archive
 from harness import ScenarioFailure, windows_path
-from scenario_support import drop_onto_list, expect, focus_list_box, make_files, make_large_file, scenario
+from scenario_support import (drop_onto_list, expect, expect_clean_work_folder, expect_job_succeeded, focus_list_box,
+                              make_files, make_large_file, scenario)
+from scenarios_staging import expect_kept_answering, on_temp_volume, pack_answering
 from scenarios_stop import expect_stopped, older_archive_at, stopped_with_escape
 
 # A paste's rows while the window answers: each answer within this.
@@ -73,6 +77,17 @@ def paste_watched(h, app, want, limit_ms=120000, before_key=None, poll_ms=50):
     return done - pressed, answer
 
 
+def paste_answering(h, app, files, limit_ms=120000):
+    """Ctrl+V of `files` into an empty list: every one of them comes while
+    the window answers within 250 ms. The seconds from the key to the last
+    row, and the watch's answer."""
+    took, answer = paste_watched(h, app, len(files), limit_ms)
+    expect(answer["rows"] == len(files), f"the paste left {answer['rows']} rows")
+    expect(answer["unanswered"] == 0 and answer["slowest_ms"] <= ANSWER_LIMIT_MS,
+           f"the window did not keep answering during the paste: {answer}")
+    return took, answer
+
+
 @scenario("paste-many")
 def paste_many(h):
     """Ctrl+V of 20,000 files in one folder, as the shell's Copy puts them:
@@ -82,14 +97,44 @@ def paste_many(h):
     put_many_on_clipboard(h, files)
     app = h.start_app()
     focus_list_box(h, app)
-    took, answer = paste_watched(h, app, len(files))
-    expect(answer["rows"] == len(files), f"the paste left {answer['rows']} rows")
-    expect(answer["unanswered"] == 0 and answer["slowest_ms"] <= ANSWER_LIMIT_MS,
-           f"the window did not keep answering during the paste: {answer}")
+    took, answer = paste_answering(h, app, files)
     rows = app.state()["rows"]
     expect(rows == [p.name for p in files], f"the rows are not the files in order: {rows[:3]} ... {rows[-3:]}")
     print(f"    paste of {len(files)} files: {took:.2f} s from the key to the last row, {answer}", flush=True)
     h.finish_app(app)
+
+
+# A list of this many rows is packed in one job, from the paste on.
+PACKED_COUNT = 100000
+
+
+@scenario("pack-pasted-many")
+def pack_pasted_many(h):
+    """Ctrl+V of 100,000 files of one folder on drive C:, then one job over
+    them: the window answers within 250 ms while the rows come and at every
+    step of the job, which ends green, and the archive holds exactly those
+    files, in list order, each with its byte."""
+    src = on_temp_volume(h, "pack-pasted")
+    try:
+        files = many_files(src / "photos", PACKED_COUNT)
+        put_many_on_clipboard(h, files)
+        app = h.start_app()
+        focus_list_box(h, app)
+        took, answer = paste_answering(h, app, files, limit_ms=600000)
+        destination = h.scratch("pack-pasted/out") / "photos.tar"
+        started = time.monotonic()
+        track = pack_answering(h, app, destination, track_ms=1800000)
+        packed = time.monotonic() - started
+        expect_job_succeeded(track)
+        expect_kept_answering(track, ANSWER_LIMIT_MS)
+        check_archive(destination, [(p.name, p) for p in files])
+        expect_clean_work_folder(h)
+        print(f"    {len(files)} files: paste {took:.2f} s (slowest answer {answer['slowest_ms']} ms), job"
+              f" {packed:.2f} s (slowest answer {track['answers']['slowest_ms']} ms, the window's own part"
+              f" {track['answers']['slowest_own_ms']} ms)", flush=True)
+        h.finish_app(app)
+    finally:
+        shutil.rmtree(src, ignore_errors=True)
 
 
 @scenario("paste-clipboard-held")
