@@ -6,6 +6,7 @@
 #include "../services/win32/clipboard_files.h"
 #include "../services/win32/com_apartment.h"
 #include "../services/win32/open_url.h"
+#include "../services/window_texts.h"
 #include "key_presses.h"
 #include "window_geometry.h"
 
@@ -15,12 +16,6 @@ void openInBrowser(const std::string& address) { OpenURL(address); }
 
 // Posted by the thread that read the clipboard: lParam carries its paths.
 const UINT kFilesPastedMessage = WM_APP + 1;
-
-// What a screen reader reads for the controls that have no label before
-// them: "要打包的文件", "打包进度" and "官方淘宝店", in UTF-8.
-const char kFileListName[] = "\xE8\xA6\x81\xE6\x89\x93\xE5\x8C\x85\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6";
-const char kProgressName[] = "\xE6\x89\x93\xE5\x8C\x85\xE8\xBF\x9B\xE5\xBA\xA6";
-const char kShopLinkName[] = "\xE5\xAE\x98\xE6\x96\xB9\xE6\xB7\x98\xE5\xAE\x9D\xE5\xBA\x97";
 
 }  // namespace
 
@@ -81,13 +76,14 @@ void MainWindow::onMainWindowCreated(HWND window) {
     centreWindow();
 }
 
-// A name that is not taken leaves the control as it was: the window works
-// the same without them.
+// What a screen reader reads for the controls that have no label before
+// them. A name that is not taken leaves the control as it was: the window
+// works the same without them.
 void MainWindow::nameControls() {
     AccessibleNames& names = *services_.names;
-    names.nameControl(parts_->fileListBox.handle(), kFileListName, AccessibleNames::Role::OfItsKind);
-    names.nameControl(parts_->progressBar.handle(), kProgressName, AccessibleNames::Role::OfItsKind);
-    names.nameControl(parts_->shopLink.handle(), kShopLinkName, AccessibleNames::Role::Link);
+    names.nameControl(parts_->fileListBox.handle(), windowText(IDS_FILE_LIST_NAME), AccessibleNames::Role::OfItsKind);
+    names.nameControl(parts_->progressBar.handle(), windowText(IDS_PROGRESS_NAME), AccessibleNames::Role::OfItsKind);
+    names.nameControl(parts_->shopLink.handle(), windowText(IDS_SHOP_LINK_NAME), AccessibleNames::Role::Link);
 }
 
 void MainWindow::bindControls(HWND window) {

@@ -1,9 +1,32 @@
 #include "report_texts.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
+#include "../resources/resource_ids.h"
+#include "../services/window_texts.h"
+
 namespace {
+
+// The table's text `id` with "%1", "%2" and so on replaced by `values`, in
+// one pass: a value that holds "%2" itself stays as it is.
+std::string filledIn(unsigned id, std::initializer_list<std::string> values) {
+    const std::string pattern = windowText(id);
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        std::size_t which = values.size();
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
+            which = static_cast<std::size_t>(pattern[i + 1] - '1');
+        if (which < values.size()) {
+            text += values.begin()[which];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
 
 // Where each character of a UTF-8 text starts, and how wide it is drawn.
 struct Character {
@@ -55,66 +78,76 @@ std::string keeperText(const std::string& path) {
     return shortenedName(path.substr(from, end - from), kNameWidth);
 }
 
-std::string entryReasonText(const EntryOutcome& entry) {
-    switch (entry.reason) {
-        case EntryReason::NotFound: return "找不到该文件";
-        case EntryReason::Locked: return "被其他程序占用，无法读取";
-        case EntryReason::HeldForWriting: return "正被其他程序写入";
-        case EntryReason::Changed: return "打包时被改动";
-        case EntryReason::SameName:
-            return entry.keeperPath.empty() ? "与另一项同名"
-                                            : "与“" + keeperText(entry.keeperPath) + "”同名，已打包那一个";
-        case EntryReason::NameEndsInDotOrSpace: return "名字以点或空格结尾，Windows 程序打不开";
-        case EntryReason::NoUtf8Spelling: return "名字含有无法保存的字符";
-        case EntryReason::NoName: return "没有可用的名字";
-        case EntryReason::NoRights: return "没有读取权限，或文件正在被删除";
-        case EntryReason::NetworkUnreachable: return "无法连接文件所在的网络位置";
-        case EntryReason::DiskFull: return "临时文件夹所在的磁盘已满";
-        case EntryReason::WorkFolderUnwritable: return "无法写入临时文件夹";
-        case EntryReason::InWorkFolder: return "位于打包用的临时文件夹中";
-        case EntryReason::PartLeftOut: return "其中有些项未打包";
+unsigned entryReasonId(EntryReason reason) {
+    switch (reason) {
+        case EntryReason::NotFound: return IDS_ENTRY_NOT_FOUND;
+        case EntryReason::Locked: return IDS_ENTRY_LOCKED;
+        case EntryReason::HeldForWriting: return IDS_ENTRY_HELD_FOR_WRITING;
+        case EntryReason::Changed: return IDS_ENTRY_CHANGED;
+        case EntryReason::SameName: return IDS_ENTRY_SAME_NAME;
+        case EntryReason::NameEndsInDotOrSpace: return IDS_ENTRY_NAME_ENDS_IN_DOT_OR_SPACE;
+        case EntryReason::NoUtf8Spelling: return IDS_ENTRY_NO_UTF8_SPELLING;
+        case EntryReason::NoName: return IDS_ENTRY_NO_NAME;
+        case EntryReason::NoRights: return IDS_ENTRY_NO_RIGHTS;
+        case EntryReason::NetworkUnreachable: return IDS_ENTRY_NETWORK_UNREACHABLE;
+        case EntryReason::DiskFull: return IDS_WORK_DISK_FULL;
+        case EntryReason::WorkFolderUnwritable: return IDS_WORK_FOLDER_UNWRITABLE;
+        case EntryReason::InWorkFolder: return IDS_ENTRY_IN_WORK_FOLDER;
+        case EntryReason::PartLeftOut: return IDS_ENTRY_PART_LEFT_OUT;
         case EntryReason::Unreadable: break;
     }
-    return "无法读取";
+    return IDS_ENTRY_UNREADABLE;
+}
+
+std::string entryReasonText(const EntryOutcome& entry) {
+    if (entry.reason == EntryReason::SameName && !entry.keeperPath.empty())
+        return filledIn(IDS_ENTRY_SAME_NAME_AS, {keeperText(entry.keeperPath)});
+    return windowText(entryReasonId(entry.reason));
+}
+
+unsigned jobReasonId(JobReason reason) {
+    switch (reason) {
+        case JobReason::None: break;
+        case JobReason::Stopped: return IDS_JOB_STOPPED;
+        case JobReason::NoWorkFolder: return IDS_NO_WORK_FOLDER;
+        case JobReason::WorkFolderUnwritable: return IDS_WORK_FOLDER_UNWRITABLE;
+        case JobReason::WorkDiskFull: return IDS_WORK_DISK_FULL;
+        case JobReason::WorkDiskTooSmall: return IDS_WORK_DISK_TOO_SMALL;
+        case JobReason::WorkFileChanged: return IDS_WORK_FILE_CHANGED;
+        case JobReason::DestinationInWorkFolder: return IDS_DESTINATION_IN_WORK_FOLDER;
+        case JobReason::DestinationReadOnly: return IDS_DESTINATION_READ_ONLY;
+        case JobReason::DestinationIsFolder: return IDS_DESTINATION_IS_FOLDER;
+        case JobReason::DestinationNoRights: return IDS_DESTINATION_NO_RIGHTS;
+        case JobReason::DestinationHeld: return IDS_DESTINATION_HELD;
+        case JobReason::DestinationDiskFull: return IDS_DESTINATION_DISK_FULL;
+        case JobReason::DestinationDiskTooSmall: return IDS_DESTINATION_DISK_TOO_SMALL;
+        case JobReason::DestinationTooSmallForArchive: return IDS_DESTINATION_TOO_SMALL_FOR_ARCHIVE;
+        case JobReason::DestinationUnwritable: return IDS_DESTINATION_UNWRITABLE;
+        case JobReason::ToolNotStarted: return IDS_TOOL_NOT_STARTED;
+        case JobReason::ToolFailed: return IDS_TOOL_FAILED;
+        case JobReason::LockNotHad: return IDS_LOCK_NOT_HAD;
+    }
+    return 0;
 }
 
 std::string jobReasonText(JobReason reason) {
-    switch (reason) {
-        case JobReason::None: return std::string();
-        case JobReason::Stopped: return "打包已停止";
-        case JobReason::NoWorkFolder: return "找不到临时文件夹";
-        case JobReason::WorkFolderUnwritable: return "无法写入临时文件夹";
-        case JobReason::WorkDiskFull: return "临时文件夹所在的磁盘已满";
-        case JobReason::WorkDiskTooSmall: return "临时文件夹所在的磁盘空间不够";
-        case JobReason::WorkFileChanged: return "打包用的文件被其他程序改动或占用";
-        case JobReason::DestinationInWorkFolder: return "保存位置在打包用的临时文件夹中";
-        case JobReason::DestinationReadOnly: return "保存位置的文件是只读的";
-        case JobReason::DestinationIsFolder: return "保存位置有同名的文件夹";
-        case JobReason::DestinationNoRights: return "保存位置不让写入：没有权限，或文件正被其他程序使用";
-        case JobReason::DestinationHeld: return "保存位置的文件正被其他程序使用";
-        case JobReason::DestinationDiskFull: return "保存位置所在的磁盘已满";
-        case JobReason::DestinationDiskTooSmall: return "保存位置所在的磁盘空间不够";
-        case JobReason::DestinationTooSmallForArchive: return "保存位置的磁盘格式存不下这么大的文件";
-        case JobReason::DestinationUnwritable: return "无法写入保存位置";
-        case JobReason::ToolNotStarted: return "打包工具无法启动";
-        case JobReason::ToolFailed: return "打包工具出错退出";
-        case JobReason::LockNotHad: return "无法等待另一个窗口的打包结束";
-    }
-    return std::string();
+    return reason == JobReason::None ? std::string() : windowText(jobReasonId(reason));
 }
 
 // The entry's line, and for a folder packed in part a line for each path
 // kept of what was left out.
 std::vector<std::string> entryLines(const EntryOutcome& entry, const RowName& nameOf, const char* indent) {
-    std::vector<std::string> lines{shortenedName(nameOf(entry.row), kNameWidth) + "：" + entryReasonText(entry)};
+    std::vector<std::string> lines{
+        filledIn(IDS_ENTRY_LINE, {shortenedName(nameOf(entry.row), kNameWidth), entryReasonText(entry)})};
     for (const LeftOut& left : entry.leftOut) {
         EntryOutcome inner;
         inner.reason = left.reason;
-        lines.push_back(indent + shortenedName(left.path, kNameWidth) + "：" + entryReasonText(inner));
+        lines.push_back(indent +
+                        filledIn(IDS_ENTRY_LINE, {shortenedName(left.path, kNameWidth), entryReasonText(inner)}));
     }
     if (entry.leftOutCount > entry.leftOut.size())
-        lines.push_back(indent + std::string("还有 ") + std::to_string(entry.leftOutCount - entry.leftOut.size()) +
-                        " 项");
+        lines.push_back(indent +
+                        filledIn(IDS_MORE_LEFT_OUT, {std::to_string(entry.leftOutCount - entry.leftOut.size())}));
     return lines;
 }
 
@@ -163,9 +196,9 @@ std::size_t tipLinesFor(int areaHeight, int lineHeight, int reserved) {
     return static_cast<std::size_t>(std::clamp(fit, 2, static_cast<int>(kBarTipLines)));
 }
 
-std::string runningTipText() { return "按 Esc 键可停止打包"; }
+std::string runningTipText() { return windowText(IDS_RUNNING_TIP); }
 
-std::string sessionBlockText() { return "正在打包，按 Esc 键可停止"; }
+std::string sessionBlockText() { return windowText(IDS_SESSION_BLOCK); }
 
 std::string barTipText(const JobReport& report, const RowName& nameOf, std::size_t lines) {
     // Room kept for "还有 N 项未打包" while entries remain after one.
@@ -187,7 +220,7 @@ std::string barTipText(const JobReport& report, const RowName& nameOf, std::size
         ++listed;
     }
     if (listed < report.entries.size())
-        shown.push_back("还有 " + std::to_string(report.entries.size() - listed) + " 项未打包");
+        shown.push_back(filledIn(IDS_MORE_NOT_PACKED, {std::to_string(report.entries.size() - listed)}));
     return joined(shown);
 }
 

@@ -1,6 +1,9 @@
 #include "shop_link.h"
 
+#include "../resources/resource_ids.h"
 #include "../services/win32/code_page_text.h"
+#include "../services/win32/wide_path.h"
+#include "../services/window_texts.h"
 
 #ifndef PLOVEX_SHOP_ADDRESS
 #error "PLOVEX_SHOP_ADDRESS must name the shop's web address"
@@ -8,18 +11,16 @@
 
 const char shopAddress[] = PLOVEX_SHOP_ADDRESS;
 
-namespace {
+// The label's words in code page 936, as an ANSI window on a Simplified
+// Chinese system reads them.
+std::string ShopLink::labelText() {
+    std::string prefix;
+    toCodePageExactly(wideOf(windowText(IDS_SHOP_LABEL)), 936, prefix);
+    return prefix + shopAddress;
+}
 
-// "官方淘宝：" in code page 936; the last two bytes are the full-width colon.
-const char kLabelPrefix[] = "\xB9\xD9\xB7\xBD\xCC\xD4\xB1\xA6\xA3\xBA";
-// The same in UTF-16, which shows on any system code page.
-const wchar_t kWideLabelPrefix[] = L"\x5B98\x65B9\x6DD8\x5B9D\xFF1A";
-
-}  // namespace
-
-std::string ShopLink::labelText() { return std::string(kLabelPrefix) + shopAddress; }
-
-std::wstring ShopLink::wideLabelText() { return kWideLabelPrefix + wideFromAnsi(shopAddress); }
+// In UTF-16, which shows on any system code page.
+std::wstring ShopLink::wideLabelText() { return wideOf(windowText(IDS_SHOP_LABEL)) + wideFromAnsi(shopAddress); }
 
 void ShopLink::initShopLink() {
     if (!handle()) return;

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <cwchar>
 
+#include "../../resources/resource_ids.h"
 #include "../../services/win32/code_page_text.h"
 #include "../../services/win32/system_library.h"
 #include "../../services/win32/wide_path.h"
+#include "../../services/window_texts.h"
 #include "../save_dialog_filter.h"
 
 namespace {
@@ -13,11 +15,15 @@ namespace {
 const DWORD kPathBufferSize = 260;
 // The answer itself is taken at any length a path may have.
 const DWORD kWidePathBufferSize = 32768;
-// "保存文件(*.tar)|*.tar" in code page 936.
-const char kTarFilter[] = "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE(*.tar)|*.tar";
-// The program's own texts, the filter among them, are written in this code
+// The program's own texts, the filter among them, are given in this code
 // page (GBK); the other texts are the system's.
 const UINT kOwnTextsCodePage = 936;
+
+std::string tarFilter() {
+    std::string filter;
+    toCodePageExactly(wideOf(windowText(IDS_TAR_FILTER)), kOwnTextsCodePage, filter);
+    return filter;
+}
 
 // Loaded from the system folder on first use rather than imported: under
 // Wine the dialog's DLL takes COMCTL32 with it, looked for beside the
@@ -97,7 +103,7 @@ DestinationDialog::DestinationDialog() {
 }
 
 std::string DestinationDialog::askTarDestination() {
-    setUpDialog("", kTarFilter, 0, "", "");
+    setUpDialog("", tarFilter(), 0, "", "");
     showSaveDialog(nullptr);
     return chosenPath();
 }

@@ -394,13 +394,14 @@ TEST_P(ResourcesTest, IconGroupHoldsSixThirtyTwoBitImages) {
     }
 }
 
-TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconTheVersionRecordAndTheManifest) {
+TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconTheVersionRecordTheManifestAndTheStringTable) {
     std::set<ULONG_PTR> types;
     EnumResourceTypesA(module_, collectType, reinterpret_cast<LONG_PTR>(&types));
     std::set<ULONG_PTR> expected = {reinterpret_cast<ULONG_PTR>(RT_ICON), reinterpret_cast<ULONG_PTR>(RT_DIALOG),
                                     reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON),
                                     reinterpret_cast<ULONG_PTR>(RT_VERSION),
-                                    reinterpret_cast<ULONG_PTR>(RT_MANIFEST)};
+                                    reinterpret_cast<ULONG_PTR>(RT_MANIFEST),
+                                    reinterpret_cast<ULONG_PTR>(RT_STRING)};
     EXPECT_EQ(types, expected);
 
     const struct {
@@ -409,7 +410,10 @@ TEST_P(ResourcesTest, HoldsOnlyTheTemplateTheIconTheVersionRecordAndTheManifest)
     } kNames[] = {{RT_DIALOG, {IDD_MAIN_WINDOW}},
                   {RT_GROUP_ICON, {IDI_PLOVEX}},
                   {RT_VERSION, {1}},
-                  {RT_MANIFEST, {kManifestId}}};
+                  {RT_MANIFEST, {kManifestId}},
+                  // Sixteen texts to a block, block n holding identifiers
+                  // 16 * (n - 1) to 16 * n - 1: IDS_... 1 to 42.
+                  {RT_STRING, {1, 2, 3}}};
     for (const auto& row : kNames) {
         std::vector<ULONG_PTR> names;
         EnumResourceNamesA(module_, row.type, collectName, reinterpret_cast<LONG_PTR>(&names));
