@@ -96,7 +96,6 @@ def paste_many(h):
     files = many_files(h.scratch("paste-many") / "photos", 20000)
     put_many_on_clipboard(h, files)
     app = h.start_app()
-    focus_list_box(h, app)
     took, answer = paste_answering(h, app, files)
     rows = app.state()["rows"]
     expect(rows == [p.name for p in files], f"the rows are not the files in order: {rows[:3]} ... {rows[-3:]}")
@@ -119,7 +118,6 @@ def pack_pasted_many(h):
         files = many_files(src / "photos", PACKED_COUNT)
         put_many_on_clipboard(h, files)
         app = h.start_app()
-        focus_list_box(h, app)
         took, answer = paste_answering(h, app, files, limit_ms=600000)
         destination = h.scratch("pack-pasted/out") / "photos.tar"
         started = time.monotonic()
